@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -49,7 +50,7 @@ public:
         int m_exceptions_on_entry;
     };
 
-    PoisonableMutex() = default;
+    PoisonableMutex() requires std::default_initializable<T> = default;
     explicit PoisonableMutex(T value) : m_value(std::move(value)) {}
 
     // Waits for the lock; a poisoned mutex gives the poisoned-lock text and no access.
@@ -67,7 +68,7 @@ public:
 private:
     std::mutex m_mutex;
     std::atomic<bool> m_poisoned = false;
-    T m_value {};
+    T m_value;
 };
 
 } // namespace qv
