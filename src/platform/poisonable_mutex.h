@@ -68,7 +68,7 @@ public:
 private:
     std::mutex m_mutex;
     std::atomic<bool> m_poisoned = false;
-    T m_value;
+    T m_value {};
 };
 
 } // namespace qv
