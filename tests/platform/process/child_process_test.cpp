@@ -1,0 +1,194 @@
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "platform/environment.h"
+#include "platform/process/child_process.h"
+#include "platform/process/line_reader.h"
+#include "support/result_assertions.h"
+#include "support/temp_dir.h"
+
+using namespace qv;
+using namespace std::chrono_literals;
+
+namespace {
+
+ChildCommand python(std::string script)
+{
+    ChildCommand command;
+    command.program = "/usr/bin/python3";
+    command.arguments = { "-c", std::move(script) };
+    return command;
+}
+
+std::string read_all(UniqueFd fd)
+{
+    LineReader reader(std::move(fd));
+    std::string text;
+    for (;;) {
+        auto line = reader.read_line();
+        if (!line.ok() || line.value().status != LineStatus::Line)
+            return text;
+        text += line.value().text + "\n";
+    }
+}
+
+// A reaped child leaves no /proc entry; a zombie keeps one with state Z.
+bool process_gone_within(pid_t pid, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!std::filesystem::exists("/proc/" + std::to_string(pid)))
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+bool becomes_zombie_within(pid_t pid, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        auto const close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ChildProcess, PassesArgumentsEnvironmentAndWorkingFolderWithoutAShell)
+{
+    qv::testing::TempDir folder;
+    ASSERT_OK(set_env_var("QV_TEST_INHERITED", "kept"));
+    ASSERT_OK(set_env_var("QV_TEST_REMOVED", "gone"));
+    auto command = python(
+        "import os, sys; print(sys.argv[1:]); print(os.getcwd());"
+        "print(os.environ.get('QV_TEST_INHERITED'), os.environ.get('QV_TEST_REMOVED'), os.environ.get('QV_TEST_SET'))");
+    command.arguments.push_back("$HOME; echo hi");
+    command.arguments.push_back("two words");
+    command.working_dir = folder.path();
+    command.set_env("QV_TEST_SET", "first");
+    command.set_env("QV_TEST_SET", "second");
+    command.remove_env("QV_TEST_REMOVED");
+
+    auto child = ChildProcess::spawn(command);
+    ASSERT_OK(child);
+    auto output = child.value().collect_output();
+    ASSERT_OK(output);
+    EXPECT_TRUE(output.value().status.success());
+    EXPECT_EQ(output.value().stdout_bytes,
+        "['$HOME; echo hi', 'two words']\n" + std::filesystem::canonical(folder.path()).string() + "\nkept None second\n");
+    remove_env_var("QV_TEST_INHERITED");
+    remove_env_var("QV_TEST_REMOVED");
+}
+
+TEST(ChildProcess, MissingProgramGivesTheSystemText)
+{
+    ChildCommand command;
+    command.program = "/nonexistent/python3";
+    ASSERT_ERROR(ChildProcess::spawn(command), "No such file or directory (os error 2)");
+}
+
+TEST(ChildProcess, EmptyStdinReadsEndOfFileAtOnce)
+{
+    auto command = python("import sys; print(repr(sys.stdin.read()))");
+    command.stdin_mode = StdinMode::Empty;
+    auto child = ChildProcess::spawn(command);
+    ASSERT_OK(child);
+    auto output = child.value().collect_output();
+    ASSERT_OK(output);
+    EXPECT_EQ(output.value().stdout_bytes, "''\n");
+}
+
+TEST(ChildProcess, ReadsLargeOutputOnBothPipesWithoutDeadlock)
+{
+    auto child = ChildProcess::spawn(python(
+        "import sys\n"
+        "for i in range(2000):\n"
+        "    sys.stderr.write('e' * 500 + '\\n'); sys.stdout.write('o' * 500 + '\\n')\n"));
+    ASSERT_OK(child);
+    auto output = child.value().collect_output();
+    ASSERT_OK(output);
+    EXPECT_EQ(output.value().stdout_bytes.size(), 2000u * 501);
+    EXPECT_EQ(output.value().stderr_bytes.size(), 2000u * 501);
+}
+
+TEST(ChildProcess, PipesAreNotInheritedByOtherChildren)
+{
+    auto short_lived = ChildProcess::spawn(python("print('done')"));
+    ASSERT_OK(short_lived);
+    // Started while the first child's pipe is open in this process: it must not hold the write end.
+    auto long_lived = ChildProcess::spawn(python("import time; time.sleep(30)"));
+    ASSERT_OK(long_lived);
+
+    EXPECT_EQ(read_all(*short_lived.value().take_stdout()), "done\n");
+    ASSERT_OK(long_lived.value().kill());
+    ASSERT_OK(long_lived.value().wait());
+}
+
+TEST(ChildProcess, KillEndsTheChildWithSignalText)
+{
+    auto child = ChildProcess::spawn(python("import time; time.sleep(30)"));
+    ASSERT_OK(child);
+    auto early = child.value().wait_for(10ms);
+    ASSERT_OK(early);
+    EXPECT_FALSE(early.value().has_value());
+
+    ASSERT_OK(child.value().kill());
+    auto status = child.value().wait();
+    ASSERT_OK(status);
+    EXPECT_FALSE(status.value().success());
+    EXPECT_EQ(status.value().text(), "signal: 9");
+    EXPECT_FALSE(status.value().code().has_value());
+}
+
+TEST(ChildProcess, KillingAChildThatAlreadyEndedSucceeds)
+{
+    auto child = ChildProcess::spawn(python("import sys; sys.exit(3)"));
+    ASSERT_OK(child);
+    // The child has ended but has not been waited for yet.
+    ASSERT_TRUE(becomes_zombie_within(child.value().pid(), 10s));
+    ASSERT_OK(child.value().kill());
+    auto status = child.value().wait();
+    ASSERT_OK(status);
+    EXPECT_EQ(status.value().text(), "exit code: 3");
+    ASSERT_OK(child.value().kill());
+}
+
+TEST(ChildProcess, WaitForReturnsTheStatusOnceTheChildEnds)
+{
+    auto child = ChildProcess::spawn(python("pass"));
+    ASSERT_OK(child);
+    auto status = child.value().wait_for(10s);
+    ASSERT_OK(status);
+    ASSERT_TRUE(status.value().has_value());
+    EXPECT_EQ(status.value()->text(), "exit code: 0");
+}
+
+TEST(ChildProcess, AChildLeftToExitByItselfIsReaped)
+{
+    pid_t pid;
+    {
+        auto child = ChildProcess::spawn(python("import time; time.sleep(0.2)"));
+        ASSERT_OK(child);
+        pid = child.value().pid();
+    }
+    EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+    EXPECT_TRUE(process_gone_within(pid, 10s));
+}
+
+TEST(ChildProcess, SignalTextsAndExitCodes)
+{
+    EXPECT_EQ(ExitStatus::exited(0).text(), "exit code: 0");
+    EXPECT_EQ(ExitStatus::exited(255).text(), "exit code: 255");
+    EXPECT_EQ(ExitStatus::signalled(15).text(), "signal: 15");
+    EXPECT_TRUE(ExitStatus::exited(0).success());
+    EXPECT_FALSE(ExitStatus::signalled(9).success());
+}
