@@ -1,0 +1,102 @@
+#include "db/database.h"
+
+#include "db/schema.h"
+#include "db/stored_secrets.h"
+#include "platform/os_error.h"
+
+#include <map>
+#include <sqlite3.h>
+#include <string>
+
+namespace qv {
+
+struct Database::Connection {
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool borrowed = false;
+    };
+
+    explicit Connection(sqlite3* handle) : handle(handle) {}
+    ~Connection()
+    {
+        for (auto& [sql, entry] : statements)
+            sqlite3_finalize(entry.statement);
+        sqlite3_close(handle);
+    }
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+
+    sqlite3* handle;
+    // Map nodes never move, so a borrowed statement can hold on to its flag.
+    std::map<std::string, CachedStatement, std::less<>> statements;
+};
+
+Database::Database(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+Result<Database> Database::connect(std::filesystem::path const& path)
+{
+    sqlite3* handle = nullptr;
+    // The application's mutex serialises every use of the connection, so SQLite's own is not needed.
+    int const code = sqlite3_open_v2(path.c_str(), &handle,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        auto text = db_error_text(handle);
+        sqlite3_close(handle);
+        return error(std::move(text));
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, 5000);
+    return Database(std::make_unique<Connection>(handle));
+}
+
+Result<Database> Database::open(std::filesystem::path const& path)
+{
+    if (path.has_parent_path()) {
+        std::error_code code;
+        std::filesystem::create_directories(path.parent_path(), code);
+        if (code)
+            return error(os_error_text(code));
+    }
+    auto database = TRY(connect(path));
+    TRY(bring_schema_up_to_date(database));
+    TRY(reprotect_stored_secrets(database));
+    return database;
+}
+
+Result<Statement> Database::prepare(std::string_view sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_connection->handle, sql.data(), static_cast<int>(sql.size()), &statement, nullptr)
+        != SQLITE_OK)
+        return error(db_error_text(m_connection->handle));
+    return Statement(statement, nullptr);
+}
+
+Result<Statement> Database::cached(std::string_view sql)
+{
+    auto found = m_connection->statements.find(sql);
+    if (found == m_connection->statements.end()) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(m_connection->handle, sql.data(), static_cast<int>(sql.size()),
+                SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+            != SQLITE_OK)
+            return error(db_error_text(m_connection->handle));
+        found = m_connection->statements.emplace(std::string(sql), Connection::CachedStatement {statement}).first;
+    }
+    if (found->second.borrowed)
+        return prepare(sql);
+    found->second.borrowed = true;
+    return Statement(found->second.statement, &found->second.borrowed);
+}
+
+Result<void> Database::execute(std::string_view sql)
+{
+    if (sqlite3_exec(m_connection->handle, std::string(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return error(db_error_text(m_connection->handle));
+    return {};
+}
+
+} // namespace qv
