@@ -1,0 +1,53 @@
+#include "platform/paths/file_io.h"
+
+#include "platform/os_error.h"
+#include "platform/process/unique_fd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+Result<std::string> read_file_bytes(std::filesystem::path const& path)
+{
+    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return error(last_os_error_text());
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        ssize_t const count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return error(last_os_error_text());
+        if (count == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+Result<void> write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t const count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return error(last_os_error_text());
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return {};
+}
+
+Result<void> write_file_bytes(std::filesystem::path const& path, std::string_view bytes)
+{
+    UniqueFd const fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return error(last_os_error_text());
+    return write_all(fd.get(), bytes);
+}
+
+} // namespace qv

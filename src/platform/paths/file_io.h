@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace qv {
+
+// Whole-file reads and writes whose errors are the system's text ("... (os error N)").
+Result<std::string> read_file_bytes(std::filesystem::path const& path);
+
+// Creates or truncates the file and writes all of the bytes.
+Result<void> write_file_bytes(std::filesystem::path const& path, std::string_view bytes);
+
+// Writes all of the bytes to an open descriptor, going on after interrupted or partial writes.
+Result<void> write_all(int fd, std::string_view bytes);
+
+} // namespace qv
