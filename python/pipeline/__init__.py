@@ -1,0 +1,1 @@
+"""Recognition, masking, inpainting, translation, layout and rendering of translated pages."""

@@ -1,0 +1,142 @@
+"""Telling glyph pixels from their background.
+
+Text is whatever differs from a smooth local background, darker or lighter, so one
+analysis serves dark-on-light, light-on-dark and coloured text, and gradients and
+noise under it. The page-wide estimate finds candidate regions; a region's own
+estimate (a plane fitted to the ring around it) decides its glyph pixels.
+"""
+
+import cv2
+import numpy as np
+
+MIN_THRESHOLD = 28.0
+
+
+def luminance(rgb):
+    return cv2.cvtColor(rgb, cv2.COLOR_RGB2GRAY)
+
+
+def _channel_distance(rgb, background):
+    return np.abs(rgb.astype(np.float32) - background).max(axis=2)
+
+
+def page_text_maps(rgb):
+    """Boolean maps of pixels darker and lighter than the page's local background.
+
+    Kept apart so that outlined text (a light fill inside a dark outline) shows clean strokes in one of them.
+    """
+    height, width = rgb.shape[:2]
+    factor = max(1, int(round(max(height, width) / 400)))
+    small = cv2.resize(rgb, (max(1, width // factor), max(1, height // factor)), interpolation=cv2.INTER_AREA)
+    median = cv2.medianBlur(small, 9).astype(np.float32)
+    text_small = _channel_distance(small, median) > MIN_THRESHOLD
+    # Average only the pixels that are not text, so thick glyphs do not bleed into the estimate.
+    valid = (~cv2.dilate(text_small.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool)).astype(np.float32)
+    weight = cv2.blur(valid, (15, 15))
+    summed = cv2.blur(small.astype(np.float32) * valid[..., None], (15, 15))
+    background_small = np.where(weight[..., None] > 0.05, summed / np.maximum(weight[..., None], 1e-6), median)
+    background = cv2.resize(background_small, (width, height), interpolation=cv2.INTER_LINEAR)
+    difference = rgb.astype(np.float32) - background
+    distance = np.abs(difference).max(axis=2)
+    noise = 1.4826 * float(np.median(distance)) + 1e-3
+    text = distance > max(MIN_THRESHOLD, 3.5 * noise)
+    darker = difference.mean(axis=2) < 0
+    opening = np.ones((2, 2), np.uint8)
+    # Lone noise pixels are not glyphs.
+    dark = cv2.morphologyEx((text & darker).astype(np.uint8), cv2.MORPH_OPEN, opening).astype(bool)
+    light = cv2.morphologyEx((text & ~darker).astype(np.uint8), cv2.MORPH_OPEN, opening).astype(bool)
+    return dark, light
+
+
+class RegionContrast:
+    """Background model and glyph evidence for one rectangular region of the page."""
+
+    def __init__(self, rgb, box, pad):
+        height, width = rgb.shape[:2]
+        x0, y0, x1, y1 = box
+        self.x0, self.y0 = max(0, int(x0 - pad)), max(0, int(y0 - pad))
+        self.x1, self.y1 = min(width, int(x1 + pad)), min(height, int(y1 + pad))
+        crop = rgb[self.y0:self.y1, self.x0:self.x1]
+        self.rgb = crop
+        ring_width = max(2, int(pad // 2))
+        self.background, self.noise = _fit_background(crop, ring_width)
+        difference = crop.astype(np.float32) - self.background
+        self.distance = np.abs(difference).max(axis=2)
+        self.signed = difference.mean(axis=2)  # below 0: darker than the background
+        self.threshold = max(MIN_THRESHOLD, 3.5 * self.noise)
+
+    @property
+    def offset(self):
+        return self.x0, self.y0
+
+    def glyphs(self, threshold=None):
+        return self.distance > (self.threshold if threshold is None else threshold)
+
+    def polarity_shares(self):
+        """Fractions of glyph pixels darker and lighter than the background."""
+        glyphs = self.glyphs()
+        count = int(glyphs.sum())
+        if count == 0:
+            return 0.0, 0.0
+        dark = int((glyphs & (self.signed < 0)).sum())
+        return dark / count, (count - dark) / count
+
+    def recognition_image(self, polarity="any"):
+        """Dark text on white with the background flattened away, as the recogniser likes it."""
+        if polarity == "dark":
+            evidence = np.maximum(-self.signed, 0)
+        elif polarity == "light":
+            evidence = np.maximum(self.signed, 0)
+        else:
+            evidence = self.distance
+        strong = evidence[evidence > self.threshold]
+        contrast = float(np.percentile(strong, 90)) if strong.size else 255.0
+        # Evidence well under the threshold is background noise: it becomes clean white.
+        floor = 0.5 * self.threshold
+        scaled = np.clip((evidence - floor) * (255.0 / max(contrast - floor, 1.0)), 0, 255)
+        return (255 - scaled).astype(np.uint8)
+
+    def text_colour(self, polarity="any"):
+        glyphs = self.glyphs()
+        if polarity == "dark":
+            glyphs &= self.signed < 0
+        elif polarity == "light":
+            glyphs &= self.signed > 0
+        if not glyphs.any():
+            return None
+        # The strongest glyph pixels carry the colour; anti-aliased edges are mixed with the background.
+        strength = self.distance[glyphs]
+        cut = np.percentile(strength, 60)
+        pixels = self.rgb[glyphs][strength >= cut]
+        return tuple(int(v) for v in np.median(pixels, axis=0))
+
+    def background_colour(self):
+        return tuple(int(v) for v in self.background.reshape(-1, 3).mean(axis=0).round())
+
+
+def _fit_background(crop, ring_width):
+    """A plane per colour channel fitted to the ring of the crop, robust to text cut by the ring."""
+    height, width = crop.shape[:2]
+    ring = np.zeros((height, width), bool)
+    ring[:ring_width, :] = ring[-ring_width:, :] = True
+    ring[:, :ring_width] = ring[:, -ring_width:] = True
+    ys, xs = np.nonzero(ring)
+    if xs.size > 4000:
+        pick = np.linspace(0, xs.size - 1, 4000).astype(int)
+        ys, xs = ys[pick], xs[pick]
+    values = crop[ys, xs].astype(np.float32)
+    design = np.stack([np.ones_like(xs, np.float32), xs.astype(np.float32), ys.astype(np.float32)], axis=1)
+    keep = np.ones(xs.size, bool)
+    coefficients = np.zeros((3, 3), np.float32)
+    noise = 0.0
+    for _ in range(3):
+        if keep.sum() < 6:
+            break
+        coefficients, *_ = np.linalg.lstsq(design[keep], values[keep], rcond=None)
+        residual = np.abs(values - design @ coefficients).max(axis=1)
+        noise = 1.4826 * float(np.median(residual[keep])) + 1e-3
+        keep = residual <= max(3.0 * noise, 6.0)
+    grid_y, grid_x = np.mgrid[0:height, 0:width].astype(np.float32)
+    background = (coefficients[0][None, None, :] + grid_x[..., None] * coefficients[1][None, None, :]
+                  + grid_y[..., None] * coefficients[2][None, None, :])
+    return background.astype(np.float32), noise

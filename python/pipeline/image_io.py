@@ -1,0 +1,107 @@
+"""Reading and writing images: any format Pillow knows in, atomic files out.
+
+Arrays are numpy uint8 in RGB (or RGBA) order, row-major, as Pillow gives them.
+"""
+
+import io
+import os
+import warnings
+
+import numpy as np
+from PIL import Image, ImageOps
+
+from .files import write_bytes_atomic
+
+# A page larger than this is almost certainly a mistake or an attack on memory.
+MAX_PIXELS = 120_000_000
+Image.MAX_IMAGE_PIXELS = MAX_PIXELS
+
+
+class ImageError(RuntimeError):
+    pass
+
+
+def _open(path):
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("error", Image.DecompressionBombWarning)
+            image = Image.open(path)
+            image.load()
+    except FileNotFoundError:
+        raise ImageError(f"Image not found: {path}") from None
+    except (Image.DecompressionBombError, Image.DecompressionBombWarning):
+        raise ImageError(f"Image too large: {path}") from None
+    except (OSError, ValueError, SyntaxError) as error:
+        raise ImageError(f"Cannot read image {os.path.basename(path)}: {error}") from None
+    # Phone photos carry their rotation in EXIF; the page is what the user saw.
+    return ImageOps.exif_transpose(image)
+
+
+def _to_rgba(image):
+    if image.mode in ("I;16", "I;16B", "I;16L", "I"):
+        wide = np.asarray(image, dtype=np.uint32)
+        image = Image.fromarray((wide >> 8).clip(0, 255).astype(np.uint8), "L")
+    if image.mode == "P" and "transparency" in image.info:
+        image = image.convert("RGBA")
+    return image.convert("RGBA")
+
+
+def load_rgba(path):
+    return np.asarray(_to_rgba(_open(path)))
+
+
+def load_rgb(path, background=(255, 255, 255)):
+    """The picture flattened over a plain background, as the pipeline works on it."""
+    rgba = load_rgba(path).astype(np.float32)
+    alpha = rgba[..., 3:4] / 255.0
+    flat = rgba[..., :3] * alpha + np.asarray(background, np.float32) * (1.0 - alpha)
+    return np.ascontiguousarray(flat.round().astype(np.uint8))
+
+
+def load_mask(path, size):
+    """A mask as a boolean array of (height, width) = size; painted (or opaque) pixels are True.
+
+    A mask with real transparency is read by its alpha, any other by its brightness.
+    """
+    image = _to_rgba(_open(path))
+    rgba = np.asarray(image)
+    alpha = rgba[..., 3]
+    if alpha.min() < 255:
+        values = alpha
+    else:
+        values = np.asarray(image.convert("L"))
+    mask = values > 127
+    height, width = size
+    if mask.shape != (height, width):
+        resized = Image.fromarray(mask.astype(np.uint8) * 255).resize((width, height), Image.NEAREST)
+        mask = np.asarray(resized) > 127
+    return mask
+
+
+def image_size(path):
+    with Image.open(path) as image:
+        transposed = image.getexif().get(0x0112, 1) in (5, 6, 7, 8)
+        width, height = image.size
+    return (height, width) if transposed else (width, height)
+
+
+def _format_for(path):
+    extension = os.path.splitext(os.fspath(path))[1].lower()
+    return {".jpg": "JPEG", ".jpeg": "JPEG", ".webp": "WEBP"}.get(extension, "PNG")
+
+
+def encode(array, image_format="PNG"):
+    image = Image.fromarray(np.ascontiguousarray(array))
+    buffer = io.BytesIO()
+    if image_format == "JPEG":
+        image.convert("RGB").save(buffer, "JPEG", quality=95)
+    elif image_format == "WEBP":
+        image.save(buffer, "WEBP", quality=95)
+    else:
+        image.save(buffer, "PNG", compress_level=3)
+    return buffer.getvalue()
+
+
+def save_image(path, array):
+    """Writes the array in the format of the path's extension (PNG when unknown), atomically."""
+    write_bytes_atomic(path, encode(array, _format_for(path)))

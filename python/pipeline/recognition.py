@@ -1,0 +1,226 @@
+"""Text recognition of a page: regions, lines, words and balloon-sized blocks."""
+
+import statistics
+import threading
+
+import cv2
+import numpy as np
+
+from . import languages, tesseract_api
+from .glyphs import RegionContrast, page_text_maps
+from .line_grouping import full_width_punctuation, group_lines, join_lines, join_words
+
+MIN_WORD_CONFIDENCE = 40.0
+MIN_LINE_CONFIDENCE = 60.0
+# Layout analysis calls heavy or outlined lettering "image"; such regions must read clearly to count as text.
+MIN_IMAGE_LINE_CONFIDENCE = 75.0
+
+
+class Recogniser:
+    """Keeps one recognition engine per model loaded; safe to share between threads."""
+
+    def __init__(self):
+        self._engines = {}
+        self._lock = threading.Lock()
+        self._available = None
+
+    def _model(self, name):
+        if self._available is None:
+            self._available = tesseract_api.installed_languages()
+        if name in self._available:
+            return name
+        return "eng" if name and "eng" in self._available else None
+
+    def engine(self, model):
+        model = self._model(model)
+        if model is None:
+            raise tesseract_api.TesseractError("No recognition model is installed")
+        with self._lock:
+            engine = self._engines.get(model)
+            if engine is None:
+                engine = tesseract_api.Engine(model)
+                self._engines[model] = engine
+            return engine
+
+    def warm_up(self, source_langs=("en",)):
+        for code in source_langs:
+            horizontal, vertical = languages.tesseract_models(code)
+            self.engine(horizontal)
+            if vertical and self._model(vertical) == vertical:
+                self.engine(vertical)
+
+    def recognise(self, rgb, source_lang):
+        """The page's text blocks, each a dict ready for ocr.json."""
+        horizontal_model, vertical_model = languages.tesseract_models(source_lang)
+        if vertical_model and self._model(vertical_model) != vertical_model:
+            vertical_model = None
+        without_spaces = languages.written_without_spaces(source_lang)
+        regions = self._find_regions(rgb, horizontal_model, vertical_model is not None)
+        lines = []
+        for region in regions:
+            model = vertical_model if region["vertical"] else horizontal_model
+            lines.extend(self._recognise_region(rgb, region, model))
+        blocks = []
+        for index, members in enumerate(group_lines(_drop_duplicates(lines))):
+            blocks.append(_block_record(rgb, index, members, without_spaces))
+        return blocks
+
+    def _find_regions(self, rgb, layout_model, vertical_possible):
+        engine = self.engine(layout_model)
+        regions = []
+        for text in page_text_maps(rgb):
+            if not text.any():
+                continue
+            blocks = []
+            # Thin strokes keep outlined letters apart; thickened ones keep syllables built of
+            # separate pieces (Hangul) together. Each finds lines the other misses.
+            for thickness in (1, 3):
+                thick = cv2.dilate(text.astype(np.uint8), np.ones((thickness, thickness), np.uint8))
+                with engine.lock:
+                    blocks += engine.analyse_layout((255 - thick * 255).astype(np.uint8))
+            for block in blocks:
+                if block.block_type in tesseract_api.RULE_BLOCK_TYPES or not block.lines or block.box is None:
+                    continue
+                strict = block.block_type not in tesseract_api.TEXT_BLOCK_TYPES
+                if block.vertical and not vertical_possible:
+                    # A language without vertical text: the recogniser reads the lines one by one.
+                    for line in block.lines:
+                        regions.append({"box": line.box, "vertical": False, "size": _short_side(line.box),
+                                        "strict": strict})
+                    continue
+                vertical = vertical_possible and (block.vertical or _looks_vertical(block))
+                sizes = [_short_side(line.box) for line in block.lines]
+                regions.append({"box": block.box, "vertical": vertical, "size": statistics.median(sizes),
+                                "strict": strict})
+        return _merge_regions(regions)
+
+    def _recognise_region(self, rgb, region, model):
+        size = region["size"]
+        contrast = RegionContrast(rgb, region["box"], pad=max(6, int(size * 0.5)))
+        dark, light = contrast.polarity_shares()
+        if dark == 0 and light == 0:
+            return []
+        candidates = ["any"]
+        if min(dark, light) > 0.2:
+            # Outlined or shadowed text: one side of the outline alone usually reads best.
+            candidates += ["dark", "light"]
+        psm = tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if region["vertical"] else tesseract_api.PSM_SINGLE_BLOCK
+        engine = self.engine(model)
+        best, best_score, best_polarity = [], -1.0, "any"
+        for polarity in candidates:
+            image = contrast.recognition_image(polarity)
+            with engine.lock:
+                lines = engine.recognise(image, psm)
+            minimum = MIN_IMAGE_LINE_CONFIDENCE if region["strict"] else MIN_LINE_CONFIDENCE
+            lines = [_clean_line(line, minimum) for line in lines]
+            lines = [line for line in lines if line is not None]
+            score = sum(conf * len(text) for text, conf, _ in lines)
+            if score > best_score:
+                best, best_score, best_polarity = lines, score, polarity
+        if best_polarity == "any":
+            best_polarity = "dark" if dark >= light else "light"
+        ox, oy = contrast.offset
+        result = []
+        for text, conf, line in best:
+            x0, y0, x1, y1 = line.box
+            box = (x0 + ox, y0 + oy, x1 + ox, y1 + oy)
+            result.append({"box": box, "text": text, "conf": conf, "vertical": region["vertical"],
+                           "size": _short_side(box) if not region["vertical"] else box[2] - box[0],
+                           "polarity": best_polarity})
+        return result
+
+
+def _merge_regions(regions):
+    """Regions found in both polarity maps (outlined text) become one."""
+    merged = []
+    for region in sorted(regions, key=lambda r: -_area(r["box"])):
+        for kept in merged:
+            if kept["vertical"] == region["vertical"] and _intersection(kept["box"], region["box"]) > 0.5 * min(
+                    _area(kept["box"]), _area(region["box"])):
+                kept["box"] = _union(kept["box"], region["box"])
+                kept["strict"] = kept["strict"] and region["strict"]
+                break
+        else:
+            merged.append(dict(region))
+    return merged
+
+
+def _area(box):
+    return max(0, box[2] - box[0]) * max(0, box[3] - box[1])
+
+
+def _intersection(a, b):
+    return max(0, min(a[2], b[2]) - max(a[0], b[0])) * max(0, min(a[3], b[3]) - max(a[1], b[1]))
+
+
+def _union(a, b):
+    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3]))
+
+
+def _short_side(box):
+    return max(1, min(box[2] - box[0], box[3] - box[1]))
+
+
+def _looks_vertical(block):
+    tall = [line for line in block.lines if (line.box[3] - line.box[1]) > 2.0 * (line.box[2] - line.box[0])]
+    return len(tall) * 2 > len(block.lines)
+
+
+def _has_letters(text):
+    return any(ch.isalpha() or ch.isdigit() for ch in text)
+
+
+def _clean_line(line, min_confidence):
+    """(text, confidence, line) of a recognised line, or None when it is noise."""
+    words = [word for word in line.words if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
+    if not words:
+        return None
+    conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
+    vertical = (line.box[3] - line.box[1]) > 2 * (line.box[2] - line.box[0])
+    text = join_words(words, vertical=vertical).strip()
+    letters = sum(1 for ch in text if ch.isalpha() or ch.isdigit())
+    if conf < min_confidence or letters == 0:
+        return None
+    if letters == 1 and conf < 85:
+        return None
+    return text, conf, line
+
+
+def _block_text(members, without_spaces):
+    text = join_lines([line["text"] for line in members], without_spaces)
+    return full_width_punctuation(text) if without_spaces else text
+
+
+def _drop_duplicates(lines):
+    """Overlapping regions can read the same line twice; the better reading stays."""
+    kept = []
+    for line in sorted(lines, key=lambda l: -l["conf"] * len(l["text"])):
+        if all(_intersection(line["box"], other["box"]) < 0.6 * _area(line["box"]) for other in kept):
+            kept.append(line)
+    return kept
+
+
+def _hex(colour):
+    return "#%02x%02x%02x" % tuple(colour)
+
+
+def _block_record(rgb, index, members, without_spaces):
+    boxes = [line["box"] for line in members]
+    box = [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)]
+    size = statistics.median(line["size"] for line in members)
+    polarity = statistics.mode(line["polarity"] for line in members)
+    contrast = RegionContrast(rgb, box, pad=max(6, int(size * 0.5)))
+    text_colour = contrast.text_colour(polarity) or (0, 0, 0)
+    return {
+        "id": f"block-{index + 1}",
+        "box": [int(v) for v in box],
+        "vertical": bool(members[0]["vertical"]),
+        "text": _block_text(members, without_spaces),
+        "conf": round(sum(line["conf"] for line in members) / len(members), 1),
+        "lineSize": int(size),
+        "polarity": polarity,
+        "textColor": _hex(text_colour),
+        "backgroundColor": _hex(contrast.background_colour()),
+        "lines": [{"box": [int(v) for v in line["box"]], "text": line["text"], "conf": round(line["conf"], 1)}
+                  for line in members],
+    }
