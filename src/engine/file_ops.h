@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/result.h"
+
+namespace qv {
+
+// Small file operations whose failures read as the system's error text, without a prefix.
+
+Result<void> create_dirs(std::filesystem::path const& folder);
+// Creates or truncates the file and writes the bytes.
+Result<void> write_file_bytes(std::filesystem::path const& path, std::string_view bytes);
+Result<std::string> read_file_bytes(std::filesystem::path const& path);
+// The same with the system's error code, for callers that classify the failure.
+std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code);
+// Whether an entry of this name (a file or a folder; a link is followed) can be examined.
+bool entry_exists(std::filesystem::path const& path);
+bool is_regular_file(std::filesystem::path const& path);
+void remove_file_quietly(std::filesystem::path const& path);
+
+// Puts a copy of `source` at `target` through a temporary file beside the target and one rename,
+// so the target never holds half a file; an existing target is replaced with the same bytes a
+// plain copy would give.
+Result<void> copy_file_replacing(std::filesystem::path const& source, std::filesystem::path const& target);
+
+} // namespace qv
