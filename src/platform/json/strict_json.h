@@ -1,0 +1,42 @@
+#pragma once
+
+// Strict JSON for everything the application reads from outside: command arguments, the
+// pipeline's progress lines, the cloud service's replies.
+//
+//   parse_json_strict(text)      one JSON value; syntax errors name line and column
+//   read_json<T>(value)          a typed value out of a parsed one (json_read.h)
+//   parse_json_as<T>(text)       both in one step
+//   write_json_text(value)       compact text; invalid UTF-8 becomes U+FFFD instead of throwing
+//
+// The parser refuses what nlohmann's own parser lets through: a key given twice in one object
+// ("duplicate field `k`"), anything but white space after the value, nesting deeper than 128
+// levels. Integers stay integers (unsigned when not negative, signed when negative, a float only
+// when they fit neither) and a number with a fraction or an exponent is always a float, so a
+// reader can tell 3 from 3.0. Objects are `nlohmann::json` (std::map), so their members are
+// visited in byte order of their keys.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json/json_read.h"
+#include "platform/result.h"
+
+namespace qv {
+
+// Texts such as "expected value at line 1 column 1", "EOF while parsing a list at line 1 column 4",
+// "duplicate field `id` at line 1 column 16", "trailing characters at line 1 column 3".
+Result<nlohmann::json> parse_json_strict(std::string_view text);
+
+template <typename T>
+Result<T> parse_json_as(std::string_view text)
+{
+    auto value = TRY(parse_json_strict(text));
+    return read_json<T>(value);
+}
+
+std::string write_json_text(nlohmann::json const& value);
+std::string write_json_text(nlohmann::ordered_json const& value);
+
+} // namespace qv
