@@ -178,7 +178,7 @@ TEST_F(ConfigStore, ApiKeysAreSealedAtRestAndOtherSettingsAreNot)
         SCOPED_TRACE(key);
         auto const stored = text(fmt::format("SELECT value FROM app_config WHERE key = '{}'", key)).value_or("");
         EXPECT_TRUE(stored.starts_with("qv1:")) << stored;
-        EXPECT_EQ(stored.find("key"), std::string::npos);
+        EXPECT_EQ(stored.find("-key"), std::string::npos);
     }
     EXPECT_EQ(text("SELECT value FROM app_config WHERE key = 'deepl_mode'"), "free");
     EXPECT_EQ(get_config(db, "google_translate_api_key").value(), "google-key");

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "db/project_queries.h"
+#include "db/status_filter.h"
+#include "db/task_queries.h"
+#include "store_test_support.h"
+#include "support/result_assertions.h"
+
+#include <fmt/format.h>
+
+namespace qv {
+namespace {
+
+constexpr TaskStatus all_statuses[] = {TaskStatus::Queued, TaskStatus::Pending, TaskStatus::Running, TaskStatus::Ocr,
+    TaskStatus::Mask, TaskStatus::Inpaint, TaskStatus::Translate, TaskStatus::Layout, TaskStatus::Completed,
+    TaskStatus::Failed, TaskStatus::Paused};
+
+std::string selected(std::optional<std::string_view> filter)
+{
+    std::string words;
+    for (auto const status : all_statuses) {
+        if (status_matches_filter(status, filter))
+            words += std::string(task_status_word(status)) + " ";
+    }
+    return words;
+}
+
+TEST(StatusFilter, WordsSelectTheirStatusesAndAnythingElseSelectsAll)
+{
+    std::string const every = "queued pending running ocr mask inpaint translate layout completed failed paused ";
+    std::pair<std::optional<std::string_view>, std::string> const cases[] = {
+        {std::nullopt, every},
+        {"all", every},
+        {"running", "running ocr mask inpaint translate layout "},
+        {"queued", "queued pending "},
+        {"failed", "failed "},
+        {"paused", "paused "},
+        {"completed", "completed "},
+        {"Completed", every},
+        {" paused", every},
+        {"", every},
+        {"pending", every},
+    };
+    for (auto const& [filter, words] : cases)
+        EXPECT_EQ(selected(filter), words) << filter.value_or("(none)");
+}
+
+class ClearTasks : public testing::StoreTest {
+protected:
+    ClearTasks()
+    {
+        int second = 0;
+        for (auto const status : all_statuses) {
+            auto const word = task_status_word(status);
+            testing::add_task_row(db, word, word, fmt::format("2024-01-01T00:00:{:02}+00:00", second++));
+        }
+    }
+    std::string remaining()
+    {
+        return text("SELECT group_concat(id, ' ') FROM (SELECT id FROM translation_tasks ORDER BY created_at)")
+            .value_or("");
+    }
+};
+
+TEST_F(ClearTasks, ActiveTasksAreNeverCleared)
+{
+    EXPECT_EQ(clear_tasks_by_filter(db, "running").value(), 0);
+    EXPECT_EQ(remaining(), "queued pending running ocr mask inpaint translate layout completed failed paused");
+
+    EXPECT_EQ(clear_tasks_by_filter(db, "queued").value(), 2);
+    EXPECT_EQ(remaining(), "running ocr mask inpaint translate layout completed failed paused");
+}
+
+TEST_F(ClearTasks, EveryFilterOutsideTheWordsClearsAllThatIsNotActive)
+{
+    for (std::optional<std::string_view> const filter : {std::optional<std::string_view>(), {"all"}, {"Completed"}}) {
+        SCOPED_TRACE(filter.value_or("(none)"));
+        sql("SAVEPOINT before");
+        EXPECT_EQ(clear_tasks_by_filter(db, filter).value(), 5);
+        EXPECT_EQ(remaining(), "running ocr mask inpaint translate layout");
+        sql("ROLLBACK TO before; RELEASE before");
+    }
+}
+
+TEST_F(ClearTasks, ClearedTasksLeaveTheirProjects)
+{
+    ASSERT_OK(ensure_project_for_task(db, "p", "completed", "/c.png", "/p.json"));
+    EXPECT_EQ(clear_tasks_by_filter(db, "completed").value(), 1);
+    auto const projects = fetch_projects(db, 50).value();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_FALSE(projects[0].task_id.has_value());
+    EXPECT_EQ(projects[0].work_dir, "/data/tasks/completed");
+}
+
+TEST_F(ClearTasks, OnlyTheNewestTenThousandAreLookedAt)
+{
+    sql("DELETE FROM translation_tasks;"
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10001) "
+        "INSERT INTO translation_tasks (id, file_name, source_path, status, source_lang, target_lang, work_dir, "
+        "created_at, updated_at) SELECT printf('task-%05d', i), 'a.png', 's', 'completed', 'ja', 'en', 'w', "
+        "printf('2024-01-01T00:00:00.%06d+00:00', i), 'u' FROM n;"
+        "COMMIT;");
+    // The caller's transaction only saves time here; the pass itself opens none.
+    sql("BEGIN");
+    auto const cleared = clear_tasks_by_filter(db, std::nullopt);
+    sql("COMMIT");
+    ASSERT_OK(cleared);
+    EXPECT_EQ(cleared.value(), 10'000);
+    EXPECT_EQ(remaining(), "task-00001");
+}
+
+} // namespace
+} // namespace qv
