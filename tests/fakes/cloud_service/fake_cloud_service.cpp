@@ -100,4 +100,23 @@ std::vector<nlohmann::json> FakeCloudService::requests(std::string_view method, 
     return chosen;
 }
 
+std::string FakeCloudService::raw_body(nlohmann::json const& request)
+{
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : request.at("body_base64").get<std::string>()) {
+        if (c == '=')
+            break;
+        buffer = (buffer << 6) | static_cast<unsigned>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 } // namespace qv::testing

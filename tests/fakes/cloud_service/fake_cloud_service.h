@@ -33,6 +33,8 @@ public:
     // Every request recorded so far, oldest first, optionally only those of one method and path.
     std::vector<nlohmann::json> requests();
     std::vector<nlohmann::json> requests(std::string_view method, std::string_view path);
+    // A recorded request's body exactly as it arrived.
+    static std::string raw_body(nlohmann::json const& request);
 
 private:
     nlohmann::json control(std::string_view method, std::string_view name, nlohmann::json const& body);
