@@ -47,6 +47,14 @@ Result<void> write_file_bytes(fs::path const& path, std::string_view bytes)
     return write_all(fd.get(), bytes);
 }
 
+Result<void> write_private_file(fs::path const& path, std::string_view bytes)
+{
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid() || ::fchmod(fd.get(), 0600) != 0)
+        return error(last_os_error_text());
+    return write_all(fd.get(), bytes);
+}
+
 std::optional<std::string> read_file_bytes(fs::path const& path, std::error_code& code)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -15,6 +15,8 @@ namespace qv {
 Result<void> create_dirs(std::filesystem::path const& folder);
 // Creates or truncates the file and writes the bytes.
 Result<void> write_file_bytes(std::filesystem::path const& path, std::string_view bytes);
+// The same for a file only the user may read (mode 0600, a link in its place refused).
+Result<void> write_private_file(std::filesystem::path const& path, std::string_view bytes);
 Result<std::string> read_file_bytes(std::filesystem::path const& path);
 // The same with the system's error code, for callers that classify the failure.
 std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code);

@@ -5,6 +5,7 @@
 #include "db/config_store.h"
 #include "engine/file_ops.h"
 #include "engine/python_env.h"
+#include "engine/service_token.h"
 #include "platform/text.h"
 #include "state/ui_language.h"
 
@@ -62,6 +63,10 @@ Result<PipelineCommand> build_pipeline_command(PipelineRun const& run)
     command.set_env("QUORVIN_OCR_PORT", ocr_port);
     command.set_env("QUORVIN_INPAINT_PORT", inpaint_port);
     apply_app_env(command);
+    // The pipeline calls the local services itself, which require the services token.
+    std::string const token = TRY(local_service_token());
+    command.set_env(service_token_variable, token);
+    prepared.redactor.add(token);
     apply_translation_settings(run.db, command, prepared.redactor);
 
     command.arguments.insert(command.arguments.end(), { "--task-id", run.task_id, "--work-dir", run.work_dir.string(),

@@ -1,0 +1,115 @@
+#include "engine/local_services.h"
+
+#include <system_error>
+#include <thread>
+
+#include "engine/python_env.h"
+#include "engine/service_token.h"
+#include "platform/os_error.h"
+#include "platform/process/child_process.h"
+
+namespace qv {
+
+namespace {
+
+void record_failure(ServicesState& services, std::string message)
+{
+    services.ocr_ready = false;
+    services.inpaint_ready = false;
+    if (auto last_error = services.last_error.lock(); last_error.ok())
+        *last_error.value() = std::move(message);
+}
+
+Result<void> start_into_slot(ServiceSpec const& spec, std::string const& token, WarmupLimits const& limits,
+    PoisonableMutex<std::shared_ptr<ChildProcess>>& slot, std::atomic<bool>& ready)
+{
+    auto child = TRY(start_python_service(spec, token, limits));
+    {
+        // A process already in the slot is released, not stopped; the new one is probed ready.
+        auto held = TRY(slot.lock());
+        *held = std::move(child);
+    }
+    ready = true;
+    return {};
+}
+
+void stop_slot(PoisonableMutex<std::shared_ptr<ChildProcess>>& slot)
+{
+    auto held = slot.lock();
+    if (!held.ok())
+        return;
+    if (auto child = std::exchange(*held.value(), nullptr)) {
+        (void)child->kill();
+        (void)child->wait();
+    }
+}
+
+} // namespace
+
+void start_engine_warmup(std::shared_ptr<ServicesState> const& services)
+{
+    if (!is_translation_runtime_ready())
+        return;
+    if (services->warming.exchange(true))
+        return;
+    try {
+        std::thread([services] { run_engine_warmup(services); }).detach();
+    } catch (std::system_error const& failure) {
+        services->warming = false;
+        record_failure(*services, "Failed to start engine warmup: " + os_error_text(failure.code()));
+    }
+}
+
+void run_engine_warmup(std::shared_ptr<ServicesState> const& services, WarmupLimits const& limits)
+{
+    auto outcome = start_python_service_processes(*services, limits);
+    services->warming = false;
+    if (!outcome.ok())
+        record_failure(*services, outcome.error());
+}
+
+Result<void> start_python_service_processes(ServicesState& services, WarmupLimits const& limits)
+{
+    std::string const token = TRY(local_service_token());
+    TRY(start_into_slot({ resolve_python_resource("scripts/ocr_service.py"), "ocr", services.ocr_port, "QUORVIN_OCR_PORT" },
+        token, limits, services.ocr_process, services.ocr_ready));
+    TRY(start_into_slot(
+        { resolve_python_resource("scripts/inpaint_service.py"), "inpaint", services.inpaint_port, "QUORVIN_INPAINT_PORT" },
+        token, limits, services.inpaint_process, services.inpaint_ready));
+    if (auto last_error = services.last_error.lock(); last_error.ok())
+        *last_error.value() = std::nullopt;
+    return {};
+}
+
+EngineWarmupStatus get_engine_warmup_status(ServicesState& services)
+{
+    EngineWarmupStatus status;
+    status.ocr_ready = services.ocr_ready.load();
+    status.inpaint_ready = services.inpaint_ready.load();
+    status.warming = services.warming.load();
+    status.ready = status.ocr_ready && status.inpaint_ready;
+    if (auto last_error = services.last_error.lock(); last_error.ok())
+        status.error = *last_error.value();
+    return status;
+}
+
+nlohmann::ordered_json write_engine_warmup_status_json(EngineWarmupStatus const& status)
+{
+    nlohmann::ordered_json json;
+    json["warming"] = status.warming;
+    json["ready"] = status.ready;
+    json["ocrReady"] = status.ocr_ready;
+    json["inpaintReady"] = status.inpaint_ready;
+    json["error"] = status.error ? nlohmann::ordered_json(*status.error) : nlohmann::ordered_json(nullptr);
+    return json;
+}
+
+void stop_python_services(ServicesState& services)
+{
+    services.ocr_ready = false;
+    services.inpaint_ready = false;
+    stop_slot(services.ocr_process);
+    stop_slot(services.inpaint_process);
+}
+
+} // namespace qv
