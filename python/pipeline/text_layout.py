@@ -1,0 +1,181 @@
+"""Measuring and breaking text into lines, shared by the pipeline's layout and the export renderer."""
+
+from . import fonts
+
+# No line may begin with these (closing punctuation, small kana, prolonged sound mark)...
+NO_LINE_START = set("、。，．！？）」』】〉》〕］｝〙〗”’ー…‥・：；ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々"
+                    ",.!?:;)]}%»›")
+# ...and none may end with these (opening punctuation).
+NO_LINE_END = set("（「『【〈《〔［｛〘〖“‘([{«‹")
+
+
+def is_wide(char):
+    code = ord(char)
+    return (0x1100 <= code <= 0x11FF or 0x2E80 <= code <= 0x9FFF or 0xAC00 <= code <= 0xD7AF
+            or 0xF900 <= code <= 0xFAFF or 0xFE30 <= code <= 0xFE4F or 0xFF00 <= code <= 0xFFEF
+            or 0x20000 <= code <= 0x2FFFF)
+
+
+def _breakable_everywhere(char):
+    """Scripts whose lines may break between any two characters (Hangul breaks at spaces)."""
+    code = ord(char)
+    return is_wide(char) and not (0xAC00 <= code <= 0xD7AF or 0x1100 <= code <= 0x11FF)
+
+
+class Style:
+    """What the shape of a text depends on."""
+
+    def __init__(self, font_id, size, bold=False, italic=False, letter_spacing=0.0, language=""):
+        self.font_id, self.size = font_id, float(size)
+        self.bold, self.italic = bool(bold), bool(italic)
+        self.letter_spacing = float(letter_spacing or 0)
+        self.language = language or ""
+        self.chain = fonts.face_chain(font_id, self.bold, self.italic, self.language)
+
+    def key(self):
+        return (self.font_id, round(self.size, 2), self.bold, self.italic, round(self.letter_spacing, 2),
+                self.language)
+
+    def resized(self, size):
+        return Style(self.font_id, size, self.bold, self.italic, self.letter_spacing, self.language)
+
+
+def runs(text, chain):
+    """Splits a text into (face, piece) runs, each drawn with the first face that has its glyphs.
+
+    Spaces and joiners stay with the run before them so that words are not cut apart."""
+    result = []
+    for char in text:
+        joins = char.isspace() or ord(char) in (0x200D, 0xFE0F)
+        face = None if joins and result else fonts.face_for(chain, char)
+        if result and (face is None or face is result[-1][0]):
+            result[-1][1].append(char)
+        else:
+            result.append((face, [char]))
+    return [(face, "".join(chars)) for face, chars in result]
+
+
+def direction(text):
+    """"rtl" for text of right-to-left scripts, else None (left to right)."""
+    return "rtl" if any(0x0590 <= ord(c) <= 0x08FF or 0xFB1D <= ord(c) <= 0xFEFF for c in text) else None
+
+
+def run_width(face, piece, size, letter_spacing):
+    font = face.font(size)
+    scale = size / fonts.EMOJI_SIZE if face.emoji else 1.0
+    return font.getlength(piece, direction=direction(piece)) * scale + letter_spacing * len(piece)
+
+
+_WIDTHS = {}
+
+
+def measure(text, style):
+    key = (text, style.key())
+    width = _WIDTHS.get(key)
+    if width is None:
+        width = sum(run_width(face, piece, style.size, style.letter_spacing) for face, piece in runs(text, style.chain))
+        if len(_WIDTHS) > 50000:
+            _WIDTHS.clear()
+        _WIDTHS[key] = width
+    return width
+
+
+def _units(paragraph, wrap):
+    """The pieces a line may break between, with the no-start / no-end rules applied."""
+    units = []
+    if wrap == "break":
+        units = list(paragraph)
+    else:
+        word = ""
+        for char in paragraph:
+            if char.isspace():
+                if word:
+                    units.append(word)
+                    word = ""
+                units.append(char)
+            elif _breakable_everywhere(char):
+                if word:
+                    units.append(word)
+                    word = ""
+                units.append(char)
+            else:
+                word += char
+        if word:
+            units.append(word)
+    joined = []
+    for unit in units:
+        if joined and unit and unit[0] in NO_LINE_START and not joined[-1].isspace():
+            joined[-1] += unit
+        elif joined and joined[-1] and joined[-1][-1] in NO_LINE_END and not unit.isspace():
+            joined[-1] += unit
+        else:
+            joined.append(unit)
+    return joined
+
+
+def break_lines(text, style, max_width, wrap="normal"):
+    """The lines of a text in a box of the given width (None: no wrapping)."""
+    lines = []
+    for paragraph in (text or "").replace("\r\n", "\n").split("\n"):
+        if max_width is None:
+            lines.append(paragraph)
+            continue
+        current = ""
+        for unit in _units(paragraph, wrap):
+            candidate = current + unit
+            if not current or measure(candidate.rstrip(), style) <= max_width:
+                current = candidate
+                if measure(current.rstrip(), style) > max_width and not unit.isspace():
+                    # One word wider than the box: it is cut where it must be.
+                    pieces = _split_long(current, style, max_width)
+                    lines.extend(pieces[:-1])
+                    current = pieces[-1]
+                continue
+            lines.append(current.rstrip())
+            current = "" if unit.isspace() else unit
+            if measure(current, style) > max_width:
+                pieces = _split_long(current, style, max_width)
+                lines.extend(pieces[:-1])
+                current = pieces[-1]
+        lines.append(current.rstrip())
+    return lines
+
+
+def _split_long(text, style, max_width):
+    pieces, current = [], ""
+    for char in text:
+        if current and measure(current + char, style) > max_width:
+            pieces.append(current)
+            current = char.lstrip()
+        else:
+            current += char
+    pieces.append(current)
+    return pieces
+
+
+def text_block_size(lines, style, line_height):
+    width = max((measure(line, style) for line in lines), default=0.0)
+    return width, line_height * len(lines)
+
+
+def fit(text, base_style, width, height, wrap="normal", line_height_ratio=1.2, min_size=10, max_size=None):
+    """The largest whole font size whose wrapped text fits the box, with its lines.
+
+    When even the smallest size overflows, the smallest size is returned with its (overflowing) lines."""
+    max_size = int(max_size or max(min_size, height))
+    low, high = int(min_size), max(int(min_size), max_size)
+    best = None
+    while low <= high:
+        size = (low + high) // 2
+        style = base_style.resized(size)
+        lines = break_lines(text, style, width, wrap)
+        text_width, text_height = text_block_size(lines, style, round(size * line_height_ratio))
+        if text_width <= width + 0.5 and text_height <= height + 0.5:
+            best = (size, lines)
+            low = size + 1
+        else:
+            high = size - 1
+    if best is None:
+        style = base_style.resized(min_size)
+        best = (int(min_size), break_lines(text, style, width, wrap))
+    return best
