@@ -1,0 +1,227 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "commands/request_records.h"
+#include "fake_command_host.h"
+#include "platform/json/strict_json.h"
+
+namespace qv {
+namespace {
+
+using testing::FakeCommandHost;
+using testing::ReplyLog;
+
+// Bodies of every argument kind, so that the table's machinery is tested apart from the real commands.
+Result<std::string> write_file_body(AppState&, std::string const& path, std::vector<std::uint8_t> const& bytes)
+{
+    return path + ":" + std::to_string(bytes.size());
+}
+
+Result<std::vector<std::string>> optional_kinds_body(AppState&, std::optional<std::int32_t> limit,
+    std::optional<bool> multiple, std::optional<std::string> filter, std::optional<std::vector<std::uint8_t>> cover)
+{
+    return std::vector<std::string> {limit ? std::to_string(*limit) : "none",
+        multiple ? (*multiple ? "true" : "false") : "none", filter.value_or("none"),
+        cover ? std::to_string(cover->size()) : "none"};
+}
+
+Result<std::vector<std::uint8_t>> read_bytes_body(AppState&) { return std::vector<std::uint8_t> {0, 7, 255}; }
+
+Result<void> failing_body(AppState&, std::string const& message) { return error(message); }
+
+std::int32_t no_state_body() { return 42; }
+
+void throwing_body(AppState&) { throw std::runtime_error("boom"); }
+
+std::optional<std::string> record_body(AppState&, CreateTranslationTaskRequest const& request,
+    std::optional<std::vector<SaveDialogFilter>> filters)
+{
+    return request.file_name + "/" + std::to_string(filters ? filters->size() : 0);
+}
+
+std::size_t dialog_body(AppState&, Dialogs& dialogs) { return dialogs.open_files({}, FileSelection::Multiple).size(); }
+
+struct Call {
+    std::string name;
+    std::string arguments;
+};
+
+class DispatcherFixture : public ::testing::Test {
+protected:
+    void SetUp() override { host.state = std::make_shared<AppState>(); }
+
+    CommandReply invoke_payload(CommandEntry const& entry, CommandPayload payload)
+    {
+        ReplyLog log;
+        entry.invoke(CommandCall {std::string(entry.name), std::move(payload), log.responder()}, host);
+        EXPECT_EQ(log.replies.size(), 1u);
+        return log.replies.empty() ? CommandReply {CommandReply::Kind::Reject, "no reply"} : log.replies[0];
+    }
+
+    CommandReply invoke(CommandEntry const& entry, std::string_view arguments)
+    {
+        auto parsed = parse_json_strict(arguments);
+        EXPECT_TRUE(parsed.ok());
+        return invoke_payload(entry, parsed.release_value());
+    }
+
+    static void expect_resolved(CommandReply const& reply, std::string const& json)
+    {
+        EXPECT_EQ(reply.kind, CommandReply::Kind::Resolve) << reply.json;
+        EXPECT_EQ(reply.json, json);
+    }
+
+    static void expect_rejected(CommandReply const& reply, std::string const& message)
+    {
+        EXPECT_EQ(reply.kind, CommandReply::Kind::Reject) << reply.json;
+        EXPECT_EQ(reply.json, write_json_text(nlohmann::json(message)));
+    }
+
+    FakeCommandHost host;
+};
+
+TEST_F(DispatcherFixture, UnknownNamesAreLeftToTheShell)
+{
+    for (std::string name : std::vector<std::string> {"Is_translation_runtime_ready", "is_translation_runtime_ready ", "", "is_translation",
+             std::string(100000, 'x')}) {
+        ReplyLog log;
+        EXPECT_FALSE(dispatch_command(CommandCall {name, nlohmann::json::object(), log.responder()}, host));
+        EXPECT_TRUE(log.replies.empty());
+    }
+    EXPECT_EQ(command_not_found_error("get_projects"), "Command get_projects not found");
+}
+
+TEST_F(DispatcherFixture, KnownNameIsAnsweredOnce)
+{
+    ReplyLog log;
+    EXPECT_TRUE(dispatch_command(CommandCall {"is_translation_runtime_ready", RawPayload {1, 2}, log.responder()}, host));
+    ASSERT_EQ(log.replies.size(), 1u);
+    EXPECT_EQ(log.replies[0].kind, CommandReply::Kind::Resolve);
+    EXPECT_TRUE(log.replies[0].json == "true" || log.replies[0].json == "false");
+}
+
+TEST_F(DispatcherFixture, ArgumentsAreReadInOrderAndTheFirstFailureStops)
+{
+    auto entry = command<&write_file_body>("write_data_dir_file", "path", "bytes");
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    Case const cases[] = {
+        {R"({})", "invalid args `path` for command `write_data_dir_file`: missing required key `path`"},
+        {R"({"bytes": "AAE="})", "invalid args `path` for command `write_data_dir_file`: missing required key `path`"},
+        {R"({"path": null, "bytes": [1]})",
+            "invalid args `path` for command `write_data_dir_file`: invalid type: unit value, expected a string"},
+        {R"({"path": "a", "bytes": "AAE="})",
+            "invalid args `bytes` for command `write_data_dir_file`: invalid type: string \"AAE=\", expected a sequence"},
+        {R"({"path": "a", "bytes": [1, 256]})",
+            "invalid args `bytes` for command `write_data_dir_file`: invalid value: integer `256`, expected u8"},
+        {R"({"path": "a", "bytes": [-1]})",
+            "invalid args `bytes` for command `write_data_dir_file`: invalid value: integer `-1`, expected u8"},
+        {R"({"path": "a", "bytes": [1.5]})",
+            "invalid args `bytes` for command `write_data_dir_file`: invalid type: floating point `1.5`, expected u8"},
+        {R"({"path": "a"})", "invalid args `bytes` for command `write_data_dir_file`: missing required key `bytes`"},
+        {R"([1, 2])", "invalid args `path` for command `write_data_dir_file`: missing required key `path`"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        expect_rejected(invoke(entry, c.arguments), c.error);
+    }
+    expect_resolved(invoke(entry, R"({"path": "a", "bytes": [0, 255], "extra": {"x": 1}})"), R"("a:2")");
+}
+
+TEST_F(DispatcherFixture, StateIsLookedUpBeforeAnyArgument)
+{
+    host.state.reset();
+    auto entry = command<&write_file_body>("write_data_dir_file", "path", "bytes");
+    expect_rejected(invoke(entry, "{}"), "state not managed for field `state` on command `write_data_dir_file`");
+    expect_resolved(invoke(command<&no_state_body>("no_state"), "{}"), "42");
+}
+
+TEST_F(DispatcherFixture, OptionalArgumentsAbsentOrNullAreNotGiven)
+{
+    auto entry = command<&optional_kinds_body>("list_projects", "limit", "multiple", "statusFilter", "coverPngBytes");
+    expect_resolved(invoke(entry, "{}"), R"(["none","none","none","none"])");
+    expect_resolved(invoke(entry, R"({"limit": null, "multiple": null, "statusFilter": null, "coverPngBytes": null})"),
+        R"(["none","none","none","none"])");
+    expect_resolved(invoke(entry, R"({"limit": -3, "multiple": false, "statusFilter": "", "coverPngBytes": []})"),
+        R"(["-3","false","","0"])");
+    expect_rejected(invoke(entry, R"({"limit": 1.5})"),
+        "invalid args `limit` for command `list_projects`: invalid type: floating point `1.5`, expected i32");
+    expect_rejected(invoke(entry, R"({"limit": 2147483648})"),
+        "invalid args `limit` for command `list_projects`: invalid value: integer `2147483648`, expected i32");
+    expect_rejected(invoke(entry, R"({"multiple": "yes"})"),
+        "invalid args `multiple` for command `list_projects`: invalid type: string \"yes\", expected a boolean");
+}
+
+TEST_F(DispatcherFixture, RawBytePayloadFailsEveryArgumentRead)
+{
+    expect_rejected(invoke_payload(command<&write_file_body>("read_project", "projectId", "bytes"), RawPayload {1, 2, 3}),
+        "invalid args `projectId` for command `read_project`: expected a value for key `projectId` but the call "
+        "used a bytes payload");
+    expect_resolved(invoke_payload(command<&read_bytes_body>("get_app_config"), RawPayload {1}), "[0,7,255]");
+}
+
+TEST_F(DispatcherFixture, BodyErrorsPassUnchanged)
+{
+    auto entry = command<&failing_body>("read_security_scoped_file", "message");
+    for (std::string message : std::vector<std::string> {"FILE_ACCESS_RETRY: 无法读取文件 /x (denied)", "", "line\nbreak \"quoted\""})
+        expect_rejected(invoke_payload(entry, nlohmann::json {{"message", message}}), message);
+    expect_rejected(invoke(command<&throwing_body>("throws"), "{}"), "boom");
+}
+
+TEST_F(DispatcherFixture, RecordsAndListsOfRecords)
+{
+    auto entry = command<&record_body>("create_translation_task", "request", "filters");
+    expect_resolved(invoke(entry, R"({"request": ["a.png", "en", "zh", [1, 2]]})"), R"("a.png/0")");
+    expect_resolved(invoke(entry,
+                        R"({"request": {"fileName": "b.png", "sourceLang": "en", "targetLang": "zh", "imageBytes": []},
+                            "filters": [{"name": "PNG", "extensions": []}, ["JPEG", ["jpg"]]]})"),
+        R"("b.png/2")");
+    expect_rejected(invoke(entry, R"({"request": {"fileName": "a", "sourceLang": "en", "targetLang": "zh"}})"),
+        "invalid args `request` for command `create_translation_task`: missing field `imageBytes`");
+    expect_rejected(invoke(entry, R"({"request": ["a", "en", "zh", [], 5]})"),
+        "invalid args `request` for command `create_translation_task`: invalid length 5, expected fewer elements "
+        "in array");
+    expect_rejected(invoke(entry, R"({"request": ["a", "en", "zh", []], "filters": [{"name": "x"}]})"),
+        "invalid args `filters` for command `create_translation_task`: missing field `extensions`");
+}
+
+TEST_F(DispatcherFixture, DialogsComeFromTheHost)
+{
+    host.scripted_dialogs.files = {"/a.png", "/b.png"};
+    expect_resolved(invoke(command<&dialog_body>("pick_security_scoped_image_files"), "{}"), "2");
+    EXPECT_EQ(host.scripted_dialogs.calls, 1);
+}
+
+TEST_F(DispatcherFixture, AsyncCommandIsAnsweredWhenThePoolRunsIt)
+{
+    auto entry = async_command<&write_file_body>("inpaint_image_local", "path", "bytes");
+    EXPECT_EQ(entry.execution, Execution::Async);
+    ReplyLog log;
+    // The entry itself runs the whole call; dispatch_command hands it to the pool first.
+    host.run_async([&] {
+        entry.invoke(CommandCall {"inpaint_image_local", nlohmann::json {{"path", "p"}, {"bytes", {1}}},
+                         log.responder()},
+            host);
+    });
+    EXPECT_TRUE(log.replies.empty());
+    host.run_pending();
+    ASSERT_EQ(log.replies.size(), 1u);
+    EXPECT_EQ(log.replies[0].json, R"("p:1")");
+}
+
+TEST(CommandResult, BytesAreWrittenAsArraysOfNumbers)
+{
+    EXPECT_EQ(result_json(std::vector<std::uint8_t> {}), "[]");
+    EXPECT_EQ(result_json(std::vector<std::uint8_t> {0, 9, 10, 99, 100, 255}), "[0,9,10,99,100,255]");
+    EXPECT_EQ(result_json(std::optional<std::string> {}), "null");
+    EXPECT_EQ(result_json(std::vector<std::optional<std::int32_t>> {1, std::nullopt}), "[1,null]");
+    EXPECT_EQ(result_json(std::string("岚\"")), "\"岚\\\"\"");
+}
+
+} // namespace
+} // namespace qv
