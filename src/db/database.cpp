@@ -99,4 +99,23 @@ Result<void> Database::execute(std::string_view sql)
     return {};
 }
 
+Result<bool> Database::begin_together()
+{
+    bool const opened_transaction = sqlite3_get_autocommit(m_connection->handle) != 0;
+    TRY(execute("SAVEPOINT committed_together"));
+    return opened_transaction;
+}
+
+Result<void> Database::end_together(bool opened_transaction)
+{
+    // SQLite may already have rolled the transaction back after a failed statement; the release
+    // then finds no savepoint, which changes nothing.
+    auto released = execute("RELEASE committed_together");
+    if (opened_transaction && sqlite3_get_autocommit(m_connection->handle) == 0) {
+        // The commit failed: never leave the connection inside a transaction that nobody ends.
+        (void)execute("ROLLBACK");
+    }
+    return released;
+}
+
 } // namespace qv

@@ -42,8 +42,26 @@ public:
         return statement.run();
     }
 
+    // Runs `work` and commits everything it wrote in one go, also when it fails part way: the
+    // statements before a failure keep their effect just as when each commits by itself, but a long
+    // pass costs one commit instead of one per statement.
+    template <typename Work>
+    auto committed_together(Work&& work) -> decltype(work())
+    {
+        bool const opened_transaction = TRY(begin_together());
+        auto result = work();
+        auto committed = end_together(opened_transaction);
+        if (result.ok() && !committed.ok())
+            return committed.release_error();
+        return result;
+    }
+
 private:
     struct Connection;
+    // Whether the savepoint opened the transaction, or went into one of the caller's.
+    Result<bool> begin_together();
+    Result<void> end_together(bool opened_transaction);
+
     explicit Database(std::unique_ptr<Connection> connection);
 
     std::unique_ptr<Connection> m_connection;

@@ -27,14 +27,16 @@ Result<std::int32_t> clear_tasks_by_filter(Database& db, std::optional<std::stri
 {
     auto const tasks = TRY(fetch_tasks(db, batch_task_limit));
     auto const now = rfc3339_utc_now();
-    std::int32_t deleted = 0;
-    for (auto const& task : tasks) {
-        if (is_active_status(task.status) || !status_matches_filter(task.status, filter))
-            continue;
-        TRY(delete_task_rows(db, task.id, now));
-        ++deleted;
-    }
-    return deleted;
+    return db.committed_together([&]() -> Result<std::int32_t> {
+        std::int32_t deleted = 0;
+        for (auto const& task : tasks) {
+            if (is_active_status(task.status) || !status_matches_filter(task.status, filter))
+                continue;
+            TRY(delete_task_rows(db, task.id, now));
+            ++deleted;
+        }
+        return deleted;
+    });
 }
 
 } // namespace qv

@@ -101,13 +101,27 @@ TEST_F(ClearTasks, OnlyTheNewestTenThousandAreLookedAt)
         "created_at, updated_at) SELECT printf('task-%05d', i), 'a.png', 's', 'completed', 'ja', 'en', 'w', "
         "printf('2024-01-01T00:00:00.%06d+00:00', i), 'u' FROM n;"
         "COMMIT;");
-    // The caller's transaction only saves time here; the pass itself opens none.
-    sql("BEGIN");
     auto const cleared = clear_tasks_by_filter(db, std::nullopt);
-    sql("COMMIT");
     ASSERT_OK(cleared);
     EXPECT_EQ(cleared.value(), 10'000);
     EXPECT_EQ(remaining(), "task-00001");
+}
+
+TEST_F(ClearTasks, FailureKeepsTheDeletionsBeforeIt)
+{
+    ASSERT_OK(ensure_project_for_task(db, "p", "completed", "/c.png", "/p.json"));
+    sql("CREATE TRIGGER refuse BEFORE DELETE ON translation_tasks WHEN old.id = 'completed' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END");
+    ASSERT_ERROR(clear_tasks_by_filter(db, std::nullopt), "refused by trigger");
+
+    // Newest first: the paused and failed tasks went before the refusal and stay deleted, also for
+    // another connection, and the refused task's projects are already unlinked.
+    auto other = Database::connect(db_path());
+    ASSERT_OK(other);
+    EXPECT_EQ(testing::query_text(other.value(),
+                  "SELECT group_concat(id, ' ') FROM (SELECT id FROM translation_tasks ORDER BY created_at)"),
+        "queued pending running ocr mask inpaint translate layout completed");
+    EXPECT_EQ(testing::query_text(other.value(), "SELECT quote(task_id) FROM projects"), "NULL");
 }
 
 } // namespace

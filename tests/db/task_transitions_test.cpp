@@ -188,5 +188,15 @@ TEST_F(TaskTransitions, DeleteKeepsTheTasksProjectsUnlinked)
     EXPECT_EQ(project.work_dir, project_before.work_dir);
 }
 
+TEST_F(TaskTransitions, FailedDeleteLeavesTheProjectsUnlinked)
+{
+    add("t", "failed");
+    ASSERT_OK(ensure_project_for_task(db, "p", "t", "/c.png", "/p.json"));
+    sql("CREATE TRIGGER refuse BEFORE DELETE ON translation_tasks BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_ERROR(delete_task(db, "t"), "refused");
+    EXPECT_TRUE(fetch_task(db, "t").value().has_value());
+    EXPECT_FALSE(fetch_project(db, "p").value()->task_id.has_value());
+}
+
 } // namespace
 } // namespace qv

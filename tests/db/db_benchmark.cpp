@@ -1,0 +1,117 @@
+#include <benchmark/benchmark.h>
+
+#include "db/database.h"
+#include "db/status_filter.h"
+#include "db/task_queries.h"
+#include "platform/environment.h"
+#include "support/temp_dir.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace qv {
+namespace {
+
+constexpr int task_count = 10'000;
+
+template <typename T>
+T checked(Result<T> result)
+{
+    if (!result.ok())
+        throw std::runtime_error(result.error());
+    return result.release_value();
+}
+
+void checked(Result<void> result)
+{
+    if (!result.ok())
+        throw std::runtime_error(result.error());
+}
+
+// A data folder with app.db and a private key folder for the secrets of the cloud tasks.
+struct Store {
+    Store()
+    {
+        checked(set_env_var("XDG_CONFIG_HOME", (temp / "config").string()));
+        db.emplace(checked(Database::open(temp / "data" / "app.db")));
+    }
+
+    // One task in four is a cloud task with a sealed access token, as a mixed task list has.
+    void add_tasks()
+    {
+        checked(db->execute("BEGIN"));
+        for (int index = 0; index < task_count; ++index) {
+            auto const id = fmt::format("task-{:05}", index);
+            auto const folder = "/var/lib/quorvin/tasks/" + id;
+            if (index % 4 == 0) {
+                checked(insert_cloud_task(*db,
+                    NewCloudTask {.id = id, .file_name = "page.png", .source_path = folder + "/source.png",
+                        .work_dir = folder, .source_lang = "ja", .target_lang = "zh-CN", .model_key = "standard",
+                        .access_token = "eyJhbGciOiJIUzI1NiJ9.bench-token", .ignore_product = false}));
+            } else {
+                checked(insert_local_task(*db,
+                    NewLocalTask {.id = id, .file_name = "page.png", .source_path = folder + "/source.png",
+                        .work_dir = folder, .source_lang = "ja", .target_lang = "en",
+                        .original_path = "/home/user/pictures/page.png", .save_mode = "same_dir", .is_batch = true}));
+            }
+        }
+        checked(db->execute("COMMIT"));
+    }
+
+    testing::TempDir temp;
+    std::optional<Database> db;
+};
+
+void list_tasks_as_json(benchmark::State& state)
+{
+    Store store;
+    store.add_tasks();
+    for (auto _ : state) {
+        auto const tasks = checked(fetch_tasks(*store.db, task_count));
+        auto list = nlohmann::ordered_json::array();
+        for (auto const& task : tasks)
+            list.push_back(write_task_json(task));
+        auto text = list.dump();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * task_count);
+}
+BENCHMARK(list_tasks_as_json)->Unit(benchmark::kMillisecond);
+
+// As the clear command runs it: every unlink and delete commits on its own.
+void clear_tasks(benchmark::State& state)
+{
+    Store store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.add_tasks();
+        state.ResumeTiming();
+        auto const cleared = checked(clear_tasks_by_filter(*store.db, std::nullopt));
+        if (cleared != task_count)
+            throw std::runtime_error("not every task was cleared");
+    }
+    state.SetItemsProcessed(state.iterations() * task_count);
+}
+BENCHMARK(clear_tasks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same pass inside one transaction of the caller, for comparison.
+void clear_tasks_in_one_transaction(benchmark::State& state)
+{
+    Store store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.add_tasks();
+        state.ResumeTiming();
+        checked(store.db->execute("BEGIN"));
+        benchmark::DoNotOptimize(checked(clear_tasks_by_filter(*store.db, std::nullopt)));
+        checked(store.db->execute("COMMIT"));
+    }
+    state.SetItemsProcessed(state.iterations() * task_count);
+}
+BENCHMARK(clear_tasks_in_one_transaction)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+} // namespace qv
+
+BENCHMARK_MAIN();
