@@ -1,25 +1,20 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "platform/paths/file_io.h"
 #include "platform/result.h"
 
 namespace qv {
 
-// Small file operations whose failures read as the system's error text, without a prefix.
+// Small file operations whose failures read as the system's error text, without a prefix
+// (whole-file reads and writes are in platform/paths/file_io.h).
 
 Result<void> create_dirs(std::filesystem::path const& folder);
-// Creates or truncates the file and writes the bytes.
-Result<void> write_file_bytes(std::filesystem::path const& path, std::string_view bytes);
-// The same for a file only the user may read (mode 0600, a link in its place refused).
+// Creates or truncates a file only the user may read (mode 0600, a link in its place refused).
 Result<void> write_private_file(std::filesystem::path const& path, std::string_view bytes);
-Result<std::string> read_file_bytes(std::filesystem::path const& path);
-// The same with the system's error code, for callers that classify the failure.
-std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code);
 // Whether an entry of this name (a file or a folder; a link is followed) can be examined.
 bool entry_exists(std::filesystem::path const& path);
 bool is_regular_file(std::filesystem::path const& path);

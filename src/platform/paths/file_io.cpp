@@ -10,23 +10,36 @@
 
 namespace qv {
 
-Result<std::string> read_file_bytes(std::filesystem::path const& path)
+std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code)
 {
     UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return error(last_os_error_text());
+    if (!fd.valid()) {
+        code = std::error_code(errno, std::system_category());
+        return std::nullopt;
+    }
     std::string bytes;
     char buffer[65536];
     while (true) {
         ssize_t const count = ::read(fd.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0)
-            return error(last_os_error_text());
+        if (count < 0) {
+            code = std::error_code(errno, std::system_category());
+            return std::nullopt;
+        }
         if (count == 0)
             return bytes;
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
+}
+
+Result<std::string> read_file_bytes(std::filesystem::path const& path)
+{
+    std::error_code code;
+    auto bytes = read_file_bytes(path, code);
+    if (!bytes)
+        return error(os_error_text(code));
+    return std::move(*bytes);
 }
 
 Result<void> write_all(int fd, std::string_view bytes)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/result.h"
 
@@ -10,6 +12,8 @@ namespace qv {
 
 // Whole-file reads and writes whose errors are the system's text ("... (os error N)").
 Result<std::string> read_file_bytes(std::filesystem::path const& path);
+// The same with the system's error code, for callers that classify the failure.
+std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code);
 
 // Creates or truncates the file and writes all of the bytes.
 Result<void> write_file_bytes(std::filesystem::path const& path, std::string_view bytes);
