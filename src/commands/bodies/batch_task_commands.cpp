@@ -1,5 +1,6 @@
 #include <set>
 
+#include "commands/bodies/bytes.h"
 #include "commands/bodies/task_creation_commands.h"
 #include "commands/bodies/task_creation_steps.h"
 #include "engine/file_ops.h"
@@ -7,18 +8,18 @@
 #include "engine/work_folder.h"
 #include "platform/text.h"
 
-namespace qv {
+namespace qv::bodies {
 
 namespace {
 
 std::string file_not_found_text(std::string const& path) { return "File not found: " + path; }
 
 // A cloud task from image bytes, without the scheduling pass.
-Result<TranslationTask> create_cloud_task(AppState& state, CreateCloudTranslationTaskRequest const& item,
+Result<TranslationTask> create_one_cloud_task(AppState& state, CreateCloudTranslationTaskRequest const& item,
     CloudBatchTarget const* batch)
 {
     auto place = new_task_place(state);
-    auto source = TRY(store_source_image(place.work_dir, item.file_name, item.image_bytes));
+    auto source = TRY(store_source_image(place.work_dir, item.file_name, byte_text(item.image_bytes)));
     TRY(write_task_meta(place.work_dir, item.file_name));
     NewCloudTask task;
     task.id = place.id;
@@ -77,16 +78,16 @@ Result<std::vector<TranslationTask>> create_cloud_translation_tasks(AppState& st
         if (trim(item.access_token).empty())
             return error("请先登录云端账号");
         if (!is_batch) {
-            created.push_back(TRY(create_cloud_task(state, item, nullptr)));
+            created.push_back(TRY(create_one_cloud_task(state, item, nullptr)));
             continue;
         }
         if (!is_regular_file(*item.file_path))
             return error(file_not_found_text(*item.file_path));
         CloudBatchTarget target {*item.file_path, *request.save_mode, request.output_dir};
-        created.push_back(TRY(create_cloud_task(state, item, &target)));
+        created.push_back(TRY(create_one_cloud_task(state, item, &target)));
     }
     schedule_queued_tasks(state.queue);
     return created;
 }
 
-} // namespace qv
+} // namespace qv::bodies

@@ -5,26 +5,27 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "cloud_api/artifact_download.h"
+#include "cloud_api/cloud_client.h"
+#include "commands/bodies/bytes.h"
 #include "platform/process/unique_fd.h"
 #include "platform/text.h"
 #include "state/app_paths.h"
 #include "state/data_dir_files.h"
 
-namespace qv {
+namespace qv::bodies {
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Reads a whole file keeping the system's error code, which decides the code of the message.
-Result<std::string> read_outside_file(fs::path const& path)
+Result<std::vector<std::uint8_t>> read_outside_file(fs::path const& path)
 {
     auto fail = [&] { return error(file_read_error(path, std::error_code(errno, std::system_category()))); };
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return fail();
-    std::string bytes;
+    std::vector<std::uint8_t> bytes;
     char buffer[65536];
     for (;;) {
         auto const count = ::read(fd.get(), buffer, sizeof buffer);
@@ -34,15 +35,15 @@ Result<std::string> read_outside_file(fs::path const& path)
             return fail();
         if (count == 0)
             return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        bytes.insert(bytes.end(), buffer, buffer + count);
     }
 }
 
 } // namespace
 
-Result<std::string> read_data_dir_file(AppState& state, std::string const& path)
+Result<std::vector<std::uint8_t>> read_data_dir_file(AppState& state, std::string const& path)
 {
-    return read_file_in_data_dir(state.data_dir, path);
+    return to_bytes(TRY(read_file_in_data_dir(state.data_dir, path)));
 }
 
 Result<std::string> remap_data_dir_path(AppState& state, std::string const& path)
@@ -50,10 +51,11 @@ Result<std::string> remap_data_dir_path(AppState& state, std::string const& path
     return path_text(TRY(resolve_data_dir_path(state.data_dir, path)));
 }
 
-Result<std::string> write_data_dir_file(AppState& state, std::string const& path, std::string const& bytes)
+Result<std::string> write_data_dir_file(AppState& state, std::string const& path,
+    std::vector<std::uint8_t> const& bytes)
 {
     auto resolved = TRY(resolve_data_dir_path(state.data_dir, path));
-    TRY(write_file_in_data_dir(state.data_dir, resolved, bytes));
+    TRY(write_file_in_data_dir(state.data_dir, resolved, byte_text(bytes)));
     return path_text(resolved);
 }
 
@@ -69,14 +71,14 @@ Result<std::string> download_url_to_local(std::string const& url, std::string co
     return destination;
 }
 
-Result<std::string> read_security_scoped_file(std::string const& path)
+Result<std::vector<std::uint8_t>> read_security_scoped_file(std::string const& path)
 {
     auto data_dir = TRY(app_data_dir());
     if (is_path_inside_dir(data_dir, path))
-        return read_file_in_data_dir(data_dir, path);
+        return to_bytes(TRY(read_file_in_data_dir(data_dir, path)));
     return read_outside_file(path);
 }
 
 Result<void> open_files_and_folders_privacy_settings() { return error("仅 macOS 支持打开系统隐私设置"); }
 
-} // namespace qv
+} // namespace qv::bodies

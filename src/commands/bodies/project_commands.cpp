@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "commands/bodies/bytes.h"
 #include "db/project_queries.h"
 #include "db/task_queries.h"
 #include "engine/export_image.h"
@@ -12,7 +13,7 @@
 #include "platform/text.h"
 #include "platform/uuid.h"
 
-namespace qv {
+namespace qv::bodies {
 
 namespace fs = std::filesystem;
 
@@ -35,11 +36,11 @@ void report(std::string_view what, std::string const& text)
 
 // The cover holds the editor's rendering when it sends one, else the page rendered from the
 // document just written.
-Result<void> refresh_cover(fs::path const& document, fs::path const& cover, std::optional<std::string> const& png)
+Result<void> refresh_cover(fs::path const& document, fs::path const& cover, std::optional<std::vector<std::uint8_t>> const& png)
 {
     if (png && !png->empty()) {
         TRY(create_dirs(cover.parent_path()));
-        return write_file_bytes(cover, *png);
+        return write_file_bytes(cover, byte_text(*png));
     }
     return export_project_image(document, cover);
 }
@@ -112,7 +113,7 @@ Result<std::optional<ProjectRecord>> get_project_for_task(AppState& state, std::
 }
 
 Result<ProjectRecord> save_project(AppState& state, std::string const& project_id, std::string const& project_json,
-    std::optional<std::string> const& cover_png_bytes)
+    std::optional<std::vector<std::uint8_t>> const& cover_png_bytes)
 {
     ProjectRecord project;
     std::optional<TranslationTask> task;
@@ -176,4 +177,4 @@ Result<void> delete_project(AppState& state, std::string const& project_id)
     return remove_work_dir(state.data_dir, work_dir);
 }
 
-} // namespace qv
+} // namespace qv::bodies

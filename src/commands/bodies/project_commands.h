@@ -9,7 +9,7 @@
 #include "platform/result.h"
 #include "state/app_state.h"
 
-namespace qv {
+namespace qv::bodies {
 
 // Projects: finding a task's project, listing, reading, saving from the editor and deleting.
 
@@ -28,9 +28,9 @@ Result<std::optional<ProjectRecord>> get_project_for_task(AppState& state, std::
 // export script) and copies the cover over the task's exported file when that still exists.
 // Cover and export failures are reported on standard error only.
 Result<ProjectRecord> save_project(AppState& state, std::string const& project_id, std::string const& project_json,
-    std::optional<std::string> const& cover_png_bytes);
+    std::optional<std::vector<std::uint8_t>> const& cover_png_bytes);
 
 // Deletes the project and its task (stopping the task's pipeline first), then the work folder.
 Result<void> delete_project(AppState& state, std::string const& project_id);
 
-} // namespace qv
+} // namespace qv::bodies

@@ -8,7 +8,7 @@
 #include "state/app_log.h"
 #include "state/ui_language.h"
 
-namespace qv {
+namespace qv::bodies {
 
 namespace {
 
@@ -65,4 +65,4 @@ void append_diagnostic_log(AppState& state, std::string const& category, std::st
     app_log(state.data_dir, trimmed_category, trimmed_message);
 }
 
-} // namespace qv
+} // namespace qv::bodies

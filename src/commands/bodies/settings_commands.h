@@ -6,7 +6,7 @@
 #include "platform/result.h"
 #include "state/app_state.h"
 
-namespace qv {
+namespace qv::bodies {
 
 // User settings, the data folder, the UI language with its cloud address, and the frontend's own
 // log entries.
@@ -21,4 +21,4 @@ Result<std::string> sync_ui_language(AppState& state, std::string const& languag
 // Writes nothing when the trimmed category or message is empty.
 void append_diagnostic_log(AppState& state, std::string const& category, std::string const& message);
 
-} // namespace qv
+} // namespace qv::bodies

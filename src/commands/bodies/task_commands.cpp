@@ -7,7 +7,7 @@
 #include "engine/scheduler.h"
 #include "engine/work_folder.h"
 
-namespace qv {
+namespace qv::bodies {
 
 namespace {
 
@@ -164,4 +164,4 @@ Result<std::int32_t> clear_translation_tasks(AppState& state, std::optional<std:
     return count;
 }
 
-} // namespace qv
+} // namespace qv::bodies

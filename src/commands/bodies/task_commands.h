@@ -9,7 +9,7 @@
 #include "platform/result.h"
 #include "state/app_state.h"
 
-namespace qv {
+namespace qv::bodies {
 
 // Reading tasks and acting on them, one at a time or on every task a status filter selects.
 // The actions that free or fill a slot end with a scheduling pass, run with no lock held.
@@ -31,4 +31,4 @@ Result<std::int32_t> retry_translation_tasks(AppState& state, std::optional<std:
 // Deletes every selected task that is not active; work folders stay on disk.
 Result<std::int32_t> clear_translation_tasks(AppState& state, std::optional<std::string> const& status_filter);
 
-} // namespace qv
+} // namespace qv::bodies

@@ -7,7 +7,7 @@
 #include "platform/result.h"
 #include "state/app_state.h"
 
-namespace qv {
+namespace qv::bodies {
 
 // Creating local tasks from image bytes or a picked file, and batches of local or cloud tasks.
 // Each answers the tasks as their inserts built them and ends with one scheduling pass; a command
@@ -21,4 +21,4 @@ Result<std::vector<TranslationTask>> create_batch_translation_tasks(AppState& st
 Result<std::vector<TranslationTask>> create_cloud_translation_tasks(AppState& state,
     CreateCloudTranslationTasksRequest const& request);
 
-} // namespace qv
+} // namespace qv::bodies

@@ -6,7 +6,7 @@
 #include "platform/text.h"
 #include "platform/uuid.h"
 
-namespace qv {
+namespace qv::bodies {
 
 NewTaskPlace new_task_place(AppState const& state)
 {
@@ -56,4 +56,4 @@ Result<void> check_batch_output_dir(std::string const& save_mode, std::optional<
     return {};
 }
 
-} // namespace qv
+} // namespace qv::bodies

@@ -9,7 +9,7 @@
 #include "platform/result.h"
 #include "state/app_state.h"
 
-namespace qv {
+namespace qv::bodies {
 
 // The steps every task-creating command shares. None runs a scheduling pass: the commands run one
 // after their last task.
@@ -42,4 +42,4 @@ Result<TranslationTask> import_local_task(AppState& state, std::string const& fi
 // The output-folder checks of a batch: only custom_dir (exact) needs an existing folder.
 Result<void> check_batch_output_dir(std::string const& save_mode, std::optional<std::string> const& output_dir);
 
-} // namespace qv
+} // namespace qv::bodies
