@@ -79,7 +79,6 @@ void list_tasks_as_json(benchmark::State& state)
 }
 BENCHMARK(list_tasks_as_json)->Unit(benchmark::kMillisecond);
 
-// As the clear command runs it: every unlink and delete commits on its own.
 void clear_tasks(benchmark::State& state)
 {
     Store store;
@@ -94,22 +93,6 @@ void clear_tasks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * task_count);
 }
 BENCHMARK(clear_tasks)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same pass inside one transaction of the caller, for comparison.
-void clear_tasks_in_one_transaction(benchmark::State& state)
-{
-    Store store;
-    for (auto _ : state) {
-        state.PauseTiming();
-        store.add_tasks();
-        state.ResumeTiming();
-        checked(store.db->execute("BEGIN"));
-        benchmark::DoNotOptimize(checked(clear_tasks_by_filter(*store.db, std::nullopt)));
-        checked(store.db->execute("COMMIT"));
-    }
-    state.SetItemsProcessed(state.iterations() * task_count);
-}
-BENCHMARK(clear_tasks_in_one_transaction)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace qv
