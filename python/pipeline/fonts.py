@@ -121,6 +121,13 @@ def script_category(language, text=""):
     return detect_script_category(text) or category_for_language(language)
 
 
+def script_language(language, text):
+    """The language whose letter forms suit a text: Japanese or Korean text keeps its own forms
+    even under another target language."""
+    category = detect_script_category(text)
+    return {"jp": "jp", "ko": "kor"}.get(category, language or "")
+
+
 def _strip_quotes(value):
     value = value.strip()
     if len(value) >= 2 and value[0] == value[-1] and value[0] in "\"'":

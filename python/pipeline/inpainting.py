@@ -8,6 +8,7 @@ import threading
 import cv2
 import numpy as np
 
+from . import image_io
 from .onnx_model import ModelError, OnnxInpainter
 
 MODELS = ("lama", "migan")
@@ -119,3 +120,15 @@ def _run_network(network, rgb, hole):
         picture = network.run(result[top:bottom, left:right], crop_hole)
         result[top:bottom, left:right][crop_hole] = picture[crop_hole]
     return result
+
+
+def inpaint_file(inpainter, image_path, mask_path, output_path, model):
+    """Fills the mask's area of a picture file and writes the result; gives the method used.
+
+    The picture's transparency is kept; only its colours are filled in."""
+    rgba = image_io.load_rgba(image_path)
+    hole = image_io.load_mask(mask_path, rgba.shape[:2])
+    filled, method = inpainter.inpaint(np.ascontiguousarray(rgba[..., :3]), hole, model)
+    result = filled if rgba[..., 3].min() == 255 else np.dstack([filled, rgba[..., 3]])
+    image_io.save_image(output_path, result)
+    return method

@@ -56,7 +56,7 @@ def text_node(block, text, background, target_lang):
     height, width = background.shape[:2]
     x, y, w, h = text_box(block, (width, height))
     font_id = fonts.normalise_font_id(None, target_lang, text)
-    style = text_layout.Style(font_id, MIN_FONT_SIZE, language=target_lang)
+    style = text_layout.Style(font_id, MIN_FONT_SIZE, language=fonts.script_language(target_lang, text))
     original_size = max(MIN_FONT_SIZE, int(block.get("lineSize") or 24))
     size, lines = text_layout.fit(text, style, w, h, wrap="normal", line_height_ratio=LINE_HEIGHT_RATIO,
                                   min_size=MIN_FONT_SIZE, max_size=max(MIN_FONT_SIZE, int(original_size * 1.1)))

@@ -48,7 +48,8 @@ class TextSpec:
         self.wrap = node.get("textWrap", "normal")
         width, height = _number(node.get("width"), 0.0), _number(node.get("height"), 0.0)
         self.width, self.height = (width if width > 0 else None), (height if height > 0 else None)
-        self.style = text_layout.Style(self.font_id, self.size, self.bold, self.italic, self.letter_spacing, language)
+        self.style = text_layout.Style(self.font_id, self.size, self.bold, self.italic, self.letter_spacing,
+                                       fonts.script_language(language, self.text))
 
     def lines(self):
         max_width = self.width if self.width is not None and self.wrap != "none" else None

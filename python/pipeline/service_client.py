@@ -1,0 +1,41 @@
+"""The pipeline's side of the resident services: JSON requests with the shared token."""
+
+import os
+
+import requests
+
+from .service import service_token
+
+CONNECT_SECONDS = 5
+READ_SECONDS = 900
+
+
+class ServiceUnavailable(RuntimeError):
+    """The service is not configured, not reachable, or did not do the work."""
+
+
+def call(url_variable, path, body):
+    """The JSON answer of a service, or ServiceUnavailable with the reason."""
+    base = (os.environ.get(url_variable) or "").strip().rstrip("/")
+    if not base:
+        raise ServiceUnavailable(f"{url_variable} is not set")
+    token = service_token()
+    if not token:
+        raise ServiceUnavailable("no service token")
+    session = requests.Session()
+    session.trust_env = False  # the services listen on this machine; no proxy stands between
+    try:
+        response = session.post(base + path, json=body, headers={"X-Quorvin-Token": token},
+                                timeout=(CONNECT_SECONDS, READ_SECONDS))
+    except requests.RequestException as error:
+        raise ServiceUnavailable(f"{base}{path} unreachable ({type(error).__name__})") from None
+    finally:
+        session.close()
+    try:
+        answer = response.json()
+    except ValueError:
+        answer = None
+    if response.status_code != 200 or not isinstance(answer, dict):
+        detail = answer.get("error") if isinstance(answer, dict) else response.reason
+        raise ServiceUnavailable(f"{base}{path} answered {response.status_code}: {detail}")
+    return answer
