@@ -156,13 +156,15 @@ Result<std::filesystem::path> data_protection_key_path()
 
 Result<DataProtectionKey> load_data_protection_key(CreateKey create)
 {
-    // The key is read once per location; every secret of a task list would otherwise read the file.
+    // Reading uses the key as last loaded from its location, since a task list would otherwise read
+    // the file once per secret; sealing, which is rare, reads the file again so it never seals with
+    // a key that is no longer on disk.
     static std::mutex lock;
     static std::optional<CachedKey> cached;
 
     auto path = TRY(data_protection_key_path());
     std::lock_guard guard(lock);
-    if (cached && cached->path == path)
+    if (create == CreateKey::Never && cached && cached->path == path)
         return cached->key;
     auto existing = TRY(read_key_file(path));
     if (!existing && create == CreateKey::Never)

@@ -113,6 +113,17 @@ TEST_F(DataProtection, DamagedKeyFileIsRefusedNotReplaced)
     EXPECT_EQ(testing::read_file(key_file()), "short");
 }
 
+TEST_F(DataProtection, LostKeyIsReplacedForNewValuesOnly)
+{
+    auto const before = protect_secret("old").release_value();
+    std::filesystem::remove(key_file());
+    auto const after = protect_secret("new");
+    ASSERT_OK(after);
+    EXPECT_TRUE(std::filesystem::exists(key_file()));
+    EXPECT_EQ(unprotect_secret(after.value()), "new");
+    EXPECT_EQ(unprotect_secret(before), "");
+}
+
 TEST_F(DataProtection, KeyLivesUnderTheConfigFolderOrHome)
 {
     struct Case {
