@@ -5,6 +5,7 @@
 #include "db/task_queries.h"
 #include "db/task_transitions.h"
 #include "engine/pipeline_command.h"
+#include "engine/pipeline_slot.h"
 #include "engine/process_registry.h"
 #include "engine/progress_event.h"
 #include "engine/python_env.h"
@@ -41,65 +42,6 @@ TaskStatus progress_status(std::optional<std::string> const& stage)
     return is_active_status(status) ? status : TaskStatus::Running;
 }
 
-// One started pipeline: its process sits in the registry's slot, where a pause can take it.
-class RunningPipeline {
-public:
-    RunningPipeline(PipelineRun const& run, std::shared_ptr<ChildSlot> slot)
-        : m_run(run)
-        , m_slot(std::move(slot))
-    {
-    }
-
-    ~RunningPipeline() { unregister_pipeline_process(*m_run.processes, m_run.task_id, *m_slot); }
-
-    // When the slot's lock is poisoned the runner keeps the process itself.
-    void adopt(std::shared_ptr<ChildProcess> process)
-    {
-        if (auto held = m_slot->process.lock(); held.ok()) {
-            *held.value() = std::move(process);
-            m_in_slot = true;
-        } else {
-            m_own_process = std::move(process);
-        }
-        // A pause that removed the registration before the process was stored, or a newer run of
-        // the same task, must still stop this process: one folder never has two pipelines.
-        if (m_in_slot && is_registered_slot(*m_run.processes, m_run.task_id, *m_slot) == false)
-            kill_slot_process(*m_slot);
-    }
-
-    // True once a kill through the registry has taken the process out of the slot.
-    bool killed() const
-    {
-        if (!m_in_slot)
-            return false;
-        auto held = m_slot->process.lock();
-        return held.ok() && !*held.value();
-    }
-
-    void kill()
-    {
-        if (m_own_process)
-            (void)m_own_process->kill();
-        else
-            kill_slot_process(*m_slot);
-    }
-
-    // Takes the process back for waiting; nothing when a kill has taken it.
-    Result<std::shared_ptr<ChildProcess>> take_process()
-    {
-        if (!m_in_slot)
-            return std::move(m_own_process);
-        auto held = TRY(m_slot->process.lock());
-        return std::exchange(*held, nullptr);
-    }
-
-private:
-    PipelineRun const& m_run;
-    std::shared_ptr<ChildSlot> m_slot;
-    std::shared_ptr<ChildProcess> m_own_process;
-    bool m_in_slot = false;
-};
-
 Result<void> handle_event(PipelineRun const& run, ProgressEvent const& event, SecretRedactor const& redactor,
     bool& finished)
 {
@@ -132,7 +74,7 @@ Result<void> handle_event(PipelineRun const& run, ProgressEvent const& event, Se
     return {};
 }
 
-Result<void> finish_after_exit(PipelineRun const& run, RunningPipeline& pipeline, std::optional<StderrDrain>& drain)
+Result<void> finish_after_exit(PipelineRun const& run, PipelineSlot& pipeline, std::optional<StderrDrain>& drain)
 {
     auto process = TRY(pipeline.take_process());
     if (!process)
@@ -167,7 +109,7 @@ Result<void> run_pipeline(PipelineRun const& run)
 {
     auto prepared = TRY(build_pipeline_command(run));
 
-    RunningPipeline pipeline(run, register_pipeline_process(*run.processes, run.task_id));
+    PipelineSlot pipeline(run.processes, run.task_id);
     auto spawned = ChildProcess::spawn(prepared.command);
     if (!spawned.ok()) {
         auto interpreter = python_executable();
