@@ -26,6 +26,8 @@ public:
 
     T& value() & { assert(ok()); return std::get<0>(m_value); }
     T const& value() const& { assert(ok()); return std::get<0>(m_value); }
+    // A temporary hands its value over, so `for (auto& x : call().value())` never reads freed memory.
+    T value() && { return release_value(); }
     T release_value() { assert(ok()); return std::move(std::get<0>(m_value)); }
 
     std::string const& error() const { assert(!ok()); return std::get<1>(m_value).message; }
