@@ -87,7 +87,7 @@ Result<CloudTaskDebitResponse> debit_cloud_task_points(std::string_view access_t
 
 UploadName upload_name_for(std::filesystem::path const& image_path)
 {
-    auto const& name = image_path.filename().native();
+    auto const name = image_path.filename().native();
     std::string file_name = !name.empty() && is_valid_utf8(name) ? name : "image.png";
     auto lowered = ascii_lowercase(file_name);
     std::string content_type = "image/png";
