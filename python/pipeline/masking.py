@@ -33,7 +33,7 @@ def _add_line(rgb, mask, box, size):
     else:
         glyphs = region.glyphs(max(16.0, 2.5 * region.noise)) & inner
         # Strokes grow by a few pixels to take their anti-aliased edges and thin outlines along.
-        radius = max(2, int(round(size * 0.08)))
+        radius = max(1, int(round(size * 0.03)))
         kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (2 * radius + 1, 2 * radius + 1))
         glyphs = cv2.dilate(glyphs.astype(np.uint8), kernel).astype(bool)
     view = mask[oy:oy + glyphs.shape[0], ox:ox + glyphs.shape[1]]

@@ -137,7 +137,9 @@ def _image_paint(paint, lx, ly, width, height, image_loader):
     map_x = ((lx - ox) / sx).astype(np.float32)
     map_y = ((ly - oy) / sy).astype(np.float32)
     premultiplied = premultiply(picture)
-    return cv2.remap(premultiplied, map_x, map_y, cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT, borderValue=0)
+    # A picture that covers its box is sampled up to its own edge; one fitted inside it leaves the rest empty.
+    border = cv2.BORDER_CONSTANT if mode == "fit" else cv2.BORDER_REPLICATE
+    return cv2.remap(premultiplied, map_x, map_y, cv2.INTER_LINEAR, borderMode=border, borderValue=0)
 
 
 def premultiply(rgba_uint8):

@@ -213,8 +213,23 @@ class Renderer:
             width = height * natural_w / natural_h
         elif height <= 0:
             height = width * natural_h / natural_w
+        strokes = stroke_entries(node)
+        if (not strokes and not node.get("cornerRadius") and (width, height) == (natural_w, natural_h)
+                and np.allclose(matrix[:2, :2], np.eye(2)) and np.allclose(matrix[:2, 2], np.round(matrix[:2, 2]))):
+            self._paste(picture, int(round(matrix[0, 2])), int(round(matrix[1, 2])), clip, opacity)
+            return
         fill = [{"type": "image", "url": url, "mode": "stretch"}]
-        self._draw_shape(node, "Image", matrix, clip, opacity, width, height, fill, stroke_entries(node))
+        self._draw_shape(node, "Image", matrix, clip, opacity, width, height, fill, strokes)
+
+    def _paste(self, picture, left, top, clip, opacity):
+        """A picture drawn at its own size without any turn: copied, not resampled."""
+        page_h, page_w = self.page.shape[:2]
+        x0, y0 = max(0, left), max(0, top)
+        x1, y1 = min(page_w, left + picture.shape[1]), min(page_h, top + picture.shape[0])
+        if x1 <= x0 or y1 <= y0:
+            return
+        part = paints.premultiply(picture[y0 - top:y1 - top, x0 - left:x1 - left])
+        self._composite(part, (x0, y0, x1, y1), clip, opacity)
 
     def _bbox(self, points, grow):
         height, width = self.page.shape[:2]

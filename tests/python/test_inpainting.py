@@ -1,0 +1,110 @@
+import numpy as np
+import pytest
+
+from onnx_builder import fill_model
+from pages import make_page
+from pipeline import image_io, inpainting
+from pipeline.masking import glyph_mask
+
+
+def _text_pixels(page):
+    return np.abs(page.image.astype(int) - page.clean.astype(int)).max(axis=2) > 12
+
+
+@pytest.fixture(scope="module")
+def pages_with_blocks():
+    from pipeline.recognition import Recogniser
+
+    recogniser = Recogniser()
+    cases = {}
+    for lang, kind, dark, outlined in (("en", "plain", False, False), ("zh", "gradient", True, False),
+                                       ("jp", "noise", False, False), ("kor", "gradient", False, True)):
+        page = make_page(lang, kind, dark, outlined=outlined)
+        cases[(lang, kind)] = (page, recogniser.recognise(page.image, lang))
+    return cases
+
+
+@pytest.mark.parametrize("case", [("en", "plain"), ("zh", "gradient"), ("jp", "noise"), ("kor", "gradient")])
+def test_the_mask_covers_the_glyphs_and_spares_the_background(pages_with_blocks, case):
+    page, blocks = pages_with_blocks[case]
+    mask = glyph_mask(page.image, blocks) > 0
+    text = _text_pixels(page)
+    assert (mask & text).sum() / text.sum() > 0.99
+    box_area = sum((b["box"][2] - b["box"][0]) * (b["box"][3] - b["box"][1]) for b in blocks)
+    # Glyphs, not boxes: much of each text box keeps its own pixels (outlined letters are fat).
+    assert mask.sum() < (0.85 if case[0] == "kor" else 0.55) * box_area
+
+
+@pytest.mark.parametrize("case", [("en", "plain"), ("zh", "gradient"), ("jp", "noise"), ("kor", "gradient")])
+def test_classical_inpainting_removes_the_text(pages_with_blocks, case):
+    page, blocks = pages_with_blocks[case]
+    mask = glyph_mask(page.image, blocks) > 0
+    filled = inpainting.classical(page.image, mask)
+    text = _text_pixels(page)
+    before = np.abs(page.image.astype(float) - page.clean)[text].mean()
+    after = np.abs(filled.astype(float) - page.clean)[text].mean()
+    assert after < 0.25 * before
+    assert np.array_equal(filled[~mask], page.image[~mask])
+
+
+def _square(size=96):
+    picture = np.full((size, size, 3), 90, np.uint8)
+    hole = np.zeros((size, size), bool)
+    hole[30:50, 20:70] = True
+    return picture, hole
+
+
+@pytest.mark.parametrize("name,file,fixed", [("lama", "lama/lama_fp32.onnx", None),
+                                             ("lama", "lama/lama_fp32.onnx", 64),
+                                             ("migan", "migan/migan_pipeline_v2.onnx", None)])
+def test_an_installed_network_does_the_filling(tmp_path, monkeypatch, name, file, fixed):
+    path = tmp_path / file
+    path.parent.mkdir(parents=True)
+    path.write_bytes(fill_model((200, 40, 10), size=fixed, hole_is_one=(name == "lama")))
+    monkeypatch.setenv("QUORVIN_MODELS_DIR", str(tmp_path))
+    lines = []
+    inpainter = inpainting.Inpainter(lines.append)
+    picture, hole = _square()
+    filled, method = inpainter.inpaint(picture, hole, name)
+    assert method == name
+    assert tuple(filled[40, 45]) == (200, 40, 10)
+    assert np.array_equal(filled[~hole], picture[~hole])
+    assert any("loaded" in line for line in lines)
+
+
+def test_lama_model_path_comes_from_its_variable(tmp_path, monkeypatch):
+    model = tmp_path / "elsewhere.onnx"
+    model.write_bytes(fill_model((1, 2, 3)))
+    monkeypatch.setenv("LAMA_MODEL", str(model))
+    assert inpainting.model_file("lama") == str(model)
+
+
+@pytest.mark.parametrize("content", [None, b"not a model at all"])
+def test_without_a_usable_model_file_classical_inpainting_works_and_the_log_says_so(tmp_path, monkeypatch, content):
+    monkeypatch.setenv("QUORVIN_MODELS_DIR", str(tmp_path))
+    if content is not None:
+        (tmp_path / "lama").mkdir()
+        (tmp_path / "lama" / "lama_fp32.onnx").write_bytes(content)
+    lines = []
+    picture, hole = _square()
+    filled, method = inpainting.Inpainter(lines.append).inpaint(picture, hole, "lama")
+    assert method == inpainting.CLASSICAL
+    assert tuple(filled[40, 45]) == (90, 90, 90)
+    assert any("Navier-Stokes" in line for line in lines)
+
+
+def test_inpaint_file_keeps_transparency_and_reads_alpha_masks(tmp_path):
+    rgba = np.zeros((40, 40, 4), np.uint8)
+    rgba[..., :3] = 120
+    rgba[..., 3] = 255
+    rgba[:5, :5, 3] = 0
+    rgba[15:25, 15:25, :3] = 0  # a dark blot to remove
+    image_io.save_image(tmp_path / "in.png", rgba)
+    mask = np.zeros((40, 40, 4), np.uint8)
+    mask[14:26, 14:26] = (255, 255, 255, 255)  # painted strokes on a transparent sheet
+    image_io.save_image(tmp_path / "mask.png", mask)
+    inpainting.inpaint_file(inpainting.Inpainter(lambda line: None), str(tmp_path / "in.png"),
+                            str(tmp_path / "mask.png"), str(tmp_path / "out.png"), "lama")
+    out = image_io.load_rgba(str(tmp_path / "out.png"))
+    assert out[0, 0, 3] == 0 and out[30, 30, 3] == 255
+    assert abs(int(out[20, 20, 0]) - 120) < 3

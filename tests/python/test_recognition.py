@@ -1,0 +1,93 @@
+import numpy as np
+import pytest
+
+from pages import background, character_error_rate, make_page
+from pipeline.line_grouping import full_width_punctuation, group_lines, join_lines
+
+
+def _found_text(blocks, lang):
+    separator = " " if lang == "en" else ""
+    return separator.join(block["text"] for block in blocks)
+
+
+def _truth(page):
+    return (" " if page.lang == "en" else "").join(page.text)
+
+
+HORIZONTAL_CASES = [
+    (lang, kind, dark)
+    for lang in ("en", "zh", "cht", "jp", "kor")
+    for kind, dark in (("plain", False), ("gradient", True), ("noise", False))
+]
+
+
+@pytest.mark.parametrize("lang,kind,dark", HORIZONTAL_CASES)
+def test_horizontal_text_is_read_with_few_errors(recogniser, lang, kind, dark):
+    page = make_page(lang, kind, dark)
+    blocks = recogniser.recognise(page.image, lang)
+    assert character_error_rate(_truth(page), _found_text(blocks, lang), lang) < 0.05
+
+
+@pytest.mark.parametrize("lang", ["en", "cht", "kor"])
+def test_outlined_text_is_read(recogniser, lang):
+    page = make_page(lang, "gradient", outlined=True)
+    blocks = recogniser.recognise(page.image, lang)
+    assert character_error_rate(_truth(page), _found_text(blocks, lang), lang) < 0.08
+
+
+@pytest.mark.parametrize("lang,kind", [("jp", "plain"), ("zh", "noise")])
+def test_vertical_text_uses_the_vertical_model(recogniser, lang, kind):
+    page = make_page(lang, kind, vertical=True)
+    blocks = recogniser.recognise(page.image, lang)
+    assert blocks and all(block["vertical"] for block in blocks)
+    assert character_error_rate(_truth(page), _found_text(blocks, lang), lang) < 0.1
+
+
+def test_lines_are_grouped_into_balloon_sized_blocks_in_reading_order(recogniser):
+    page = make_page("en", "plain")
+    blocks = recogniser.recognise(page.image, "en")
+    assert [len(block["lines"]) for block in blocks] == [len(b["lines"]) for b in page.blocks]
+    for found, truth in zip(blocks, page.blocks):
+        x0, y0, x1, y1 = found["box"]
+        tx0, ty0, tx1, ty1 = truth["box"]
+        assert abs(x0 - tx0) < 20 and abs(y0 - ty0) < 30 and abs(x1 - tx1) < 20
+        assert found["text"] == truth["text"]
+    assert blocks[0]["textColor"] == "#19191e"
+
+
+@pytest.mark.parametrize("kind,dark", [("plain", False), ("gradient", True), ("noise", False)])
+def test_a_page_without_text_gives_no_blocks(recogniser, kind, dark):
+    assert recogniser.recognise(background(kind, (800, 600), dark, seed=7), "en") == []
+
+
+def test_a_language_without_a_model_falls_back_to_latin_recognition(recogniser):
+    page = make_page("en", "plain")
+    blocks = recogniser.recognise(page.image, "xx")
+    assert character_error_rate(_truth(page), _found_text(blocks, "en"), "en") < 0.05
+
+
+def test_line_texts_join_by_script():
+    assert join_lines(["We need it", "before sun-", "set."], without_spaces=False) == "We need it before sunset."
+    assert join_lines(["你把地图", "放在哪里了"], without_spaces=True) == "你把地图放在哪里了"
+    assert full_width_punctuation("你好?我很好!OK?") == "你好？我很好！OK?"
+
+
+def test_group_lines_keeps_distant_and_differently_sized_lines_apart():
+    def line(box, size=40, vertical=False):
+        return {"box": box, "size": size, "vertical": vertical}
+
+    lines = [line((100, 100, 500, 140)), line((120, 150, 480, 190)),  # one balloon
+             line((100, 600, 500, 640)),  # far below
+             line((110, 200, 490, 300), size=100),  # a title of another size
+             line((1200, 100, 1240, 500, ), vertical=True), line((1150, 100, 1190, 450), vertical=True)]
+    groups = group_lines(lines)
+    sizes = sorted(len(group) for group in groups)
+    assert sizes == [1, 1, 2, 2]
+    vertical = next(group for group in groups if group[0]["vertical"])
+    assert [l["box"][0] for l in vertical] == [1200, 1150]  # right to left
+
+
+def test_character_error_rate_counts_edits():
+    assert character_error_rate("abcd", "abed", "en") == 0.25
+    assert character_error_rate("你 好", "你好", "zh") == 0.0
+    assert np.isclose(character_error_rate("abc", "", "en"), 1.0)
