@@ -5,6 +5,7 @@
 
 #include "commands/dispatcher.h"
 #include "db/config_store.h"
+#include "db/project_queries.h"
 #include "db/task_queries.h"
 #include "db/task_transitions.h"
 #include "platform/environment.h"
@@ -182,6 +183,18 @@ void CommandTest::set_status(std::string const& id, TaskStatus status)
     default:
         ASSERT_TRUE(set_task_progress(*db.value(), id, status, 10, std::string(task_status_word(status))).ok());
     }
+}
+
+ProjectRecord CommandTest::insert_project(TranslationTask const& task)
+{
+    auto db = state().db->lock();
+    EXPECT_TRUE(db.ok());
+    fs::path const work_dir = task.work_dir;
+    write_file(work_dir / "project.json", R"({"version":1})");
+    auto project = ensure_project_for_task(*db.value(), uuid_v4(), task.id, (work_dir / "cover.png").string(),
+        (work_dir / "project.json").string());
+    EXPECT_TRUE(project.ok()) << project.error();
+    return project.ok() ? project.release_value() : ProjectRecord {};
 }
 
 TranslationTask CommandTest::stored_task(std::string const& id)

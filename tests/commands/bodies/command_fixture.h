@@ -13,6 +13,7 @@
 
 #include "commands/command_call.h"
 #include "commands/command_host.h"
+#include "db/project_record.h"
 #include "db/task_record.h"
 #include "state/app_state.h"
 
@@ -72,6 +73,8 @@ protected:
     // Direct store access for setting a scene up and checking it.
     TranslationTask insert_task(std::string const& file_name = "page.png");
     void set_status(std::string const& id, TaskStatus status);
+    // The task's project, made in the store without a cover render.
+    ProjectRecord insert_project(TranslationTask const& task);
     TranslationTask stored_task(std::string const& id);
     bool task_exists(std::string const& id);
     void set_max_concurrent_tasks(int limit);

@@ -1,0 +1,217 @@
+#include "command_fixture.h"
+#include "support/temp_dir.h"
+
+namespace qv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class TaskActions : public CommandTest {
+protected:
+    static fs::path folder(TranslationTask const& task) { return task.work_dir; }
+    json id_of(TranslationTask const& task) { return {{"taskId", task.id}}; }
+};
+
+TEST_F(TaskActions, LookupsAnswerNullOrNewestFirst)
+{
+    EXPECT_TRUE(ok("get_translation_task", {{"taskId", "nope"}}).is_null());
+    auto first = insert_task("1.png");
+    auto second = insert_task("2.png");
+    EXPECT_EQ(ok("get_translation_task", id_of(first))["fileName"], "1.png");
+    auto all = ok("list_translation_tasks", {{"limit", nullptr}});
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["id"], second.id);
+    EXPECT_EQ(ok("list_translation_tasks", {{"limit", 0}}), json::array());
+    EXPECT_EQ(ok("list_translation_tasks", {{"limit", -1}}).size(), 2u);
+    EXPECT_EQ(ok("list_translation_tasks", {{"limit", 1}}).size(), 1u);
+}
+
+TEST_F(TaskActions, ListsFiftyWhenNoLimitIsGiven)
+{
+    for (int i = 0; i < 51; ++i)
+        insert_task();
+    EXPECT_EQ(ok("list_translation_tasks").size(), 50u);
+}
+
+TEST_F(TaskActions, PauseStoresTheResumeStageAndWritesBothMarkers)
+{
+    struct Case {
+        TaskStatus status;
+        std::string stage;
+    } const cases[] = {
+        {TaskStatus::Queued, "ocr"}, {TaskStatus::Pending, "ocr"}, {TaskStatus::Running, "ocr"}, {TaskStatus::Ocr, "ocr"},
+        {TaskStatus::Mask, "mask"}, {TaskStatus::Inpaint, "mask"}, {TaskStatus::Translate, "translate"},
+        {TaskStatus::Layout, "layout"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(task_status_word(c.status)));
+        auto task = insert_task();
+        if (c.status != TaskStatus::Queued)
+            set_status(task.id, c.status);
+        EXPECT_TRUE(ok("pause_translation_task", id_of(task)).is_null());
+        auto paused = stored_task(task.id);
+        EXPECT_EQ(paused.status, TaskStatus::Paused);
+        EXPECT_EQ(paused.stage_message, c.stage);
+        EXPECT_EQ(read_file(folder(task) / ".resume_from"), c.stage);
+        EXPECT_EQ(read_file(folder(task) / ".paused"), "");
+    }
+}
+
+TEST_F(TaskActions, PausingAPausedTaskRewritesItsMarkersOnly)
+{
+    auto task = insert_task();
+    set_status(task.id, TaskStatus::Translate);
+    ok("pause_translation_task", id_of(task));
+    fs::remove(folder(task) / ".paused");
+    write_file(folder(task) / ".resume_from", "stale");
+    auto before = stored_task(task.id);
+    ok("pause_translation_task", id_of(task));
+    EXPECT_EQ(stored_task(task.id), before);
+    EXPECT_EQ(read_file(folder(task) / ".resume_from"), "translate");
+    EXPECT_TRUE(fs::exists(folder(task) / ".paused"));
+}
+
+TEST_F(TaskActions, SingleActionsRefuseWithTheStoreTexts)
+{
+    auto completed = insert_task();
+    set_status(completed.id, TaskStatus::Completed);
+    auto running = insert_task();
+    set_status(running.id, TaskStatus::Inpaint);
+    auto queued = insert_task();
+    struct Case {
+        std::string command;
+        std::string id;
+        std::string error;
+    } const cases[] = {
+        {"pause_translation_task", "ghost", "Task not found: ghost"},
+        {"resume_translation_task", "ghost", "Task not found: ghost"},
+        {"retry_translation_task", "ghost", "Task not found: ghost"},
+        {"delete_translation_task", "ghost", "Task not found: ghost"},
+        {"pause_translation_task", completed.id, "只能暂停排队中或执行中的任务"},
+        {"resume_translation_task", queued.id, "只能继续已暂停的任务"},
+        {"retry_translation_task", running.id, "只能重试失败的任务"},
+        {"delete_translation_task", running.id, "执行中的任务无法删除，请先暂停"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.id);
+        EXPECT_EQ(fails(c.command, {{"taskId", c.id}}), c.error);
+    }
+    // A refused action runs no pass: the queued task is still waiting although slots are free.
+    EXPECT_EQ(stored_task(queued.id).status, TaskStatus::Queued);
+    EXPECT_FALSE(fs::exists(folder(completed) / ".paused"));
+}
+
+TEST_F(TaskActions, ResumeRequeuesAndKeepsTheResumeStage)
+{
+    hold_the_only_slot();
+    auto task = insert_task();
+    set_status(task.id, TaskStatus::Mask);
+    ok("pause_translation_task", id_of(task));
+    ok("resume_translation_task", id_of(task));
+    auto resumed = stored_task(task.id);
+    EXPECT_EQ(resumed.status, TaskStatus::Queued);
+    EXPECT_EQ(resumed.stage_message, "mask");
+    EXPECT_EQ(resumed.progress, 10);
+    EXPECT_FALSE(fs::exists(folder(task) / ".paused"));
+    EXPECT_EQ(read_file(folder(task) / ".resume_from"), "mask");
+}
+
+TEST_F(TaskActions, RetryClearsStageOutputsButKeepsTheSource)
+{
+    hold_the_only_slot();
+    auto task = insert_task();
+    set_status(task.id, TaskStatus::Failed);
+    for (auto const* name : {"ocr.json", "ocr_debug.png", "mask.png", "inpainted.png", "translations.json", "project.json",
+             "cover.png", ".paused", ".resume_from"})
+        write_file(folder(task) / name, "x");
+    write_file(folder(task) / "task.meta.json", "{}");
+    ok("retry_translation_task", id_of(task));
+    auto retried = stored_task(task.id);
+    EXPECT_EQ(retried.status, TaskStatus::Queued);
+    EXPECT_EQ(retried.progress, 0);
+    EXPECT_FALSE(retried.error_message.has_value());
+    std::vector<std::string> left;
+    for (auto const& entry : fs::directory_iterator(folder(task)))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> {"source.png", "task.meta.json"}));
+}
+
+TEST_F(TaskActions, ActionsThatFreeASlotGiveItToTheNextTask)
+{
+    auto blocker = hold_the_only_slot();
+    auto waiting = insert_task();
+    ok("pause_translation_task", id_of(blocker));
+    // The pass claimed the waiting task; its worker may already have failed it for want of services.
+    EXPECT_NE(stored_task(waiting.id).status, TaskStatus::Queued);
+}
+
+TEST_F(TaskActions, DeleteKeepsTheFolderAndDetachesTheProject)
+{
+    auto task = insert_task();
+    auto project = insert_project(task);
+    set_status(task.id, TaskStatus::Paused);
+    ok("delete_translation_task", id_of(task));
+    EXPECT_FALSE(task_exists(task.id));
+    EXPECT_TRUE(fs::exists(folder(task) / "source.png"));
+    EXPECT_TRUE(ok("get_project", {{"projectId", project.id}})["taskId"].is_null());
+}
+
+TEST_F(TaskActions, BulkActionsCountWhatTheFilterSelects)
+{
+    hold_the_only_slot();
+    auto queued = insert_task();
+    auto pending = insert_task();
+    set_status(pending.id, TaskStatus::Pending);
+    auto failed = insert_task();
+    set_status(failed.id, TaskStatus::Failed);
+    auto completed = insert_task();
+    set_status(completed.id, TaskStatus::Completed);
+
+    EXPECT_EQ(ok("pause_translation_tasks", {{"statusFilter", "completed"}}), 0);
+    EXPECT_EQ(ok("pause_translation_tasks", {{"statusFilter", "queued"}}), 2);
+    EXPECT_EQ(stored_task(queued.id).status, TaskStatus::Paused);
+    EXPECT_EQ(stored_task(pending.id).status, TaskStatus::Paused);
+    EXPECT_EQ(ok("resume_translation_tasks", {{"statusFilter", nullptr}}), 2);
+    EXPECT_EQ(ok("retry_translation_tasks", {{"statusFilter", "Failed"}}), 1);
+    EXPECT_EQ(stored_task(failed.id).status, TaskStatus::Queued);
+}
+
+TEST_F(TaskActions, BulkActionsRunAPassEvenWhenNothingWasSelected)
+{
+    hold_the_only_slot();
+    auto waiting = insert_task();
+    set_max_concurrent_tasks(2);
+    EXPECT_EQ(ok("pause_translation_tasks", {{"statusFilter", "completed"}}), 0);
+    EXPECT_NE(stored_task(waiting.id).status, TaskStatus::Queued);
+}
+
+TEST_F(TaskActions, ClearDeletesEveryTaskThatIsNotActive)
+{
+    auto running = hold_the_only_slot();
+    auto failed = insert_task();
+    set_status(failed.id, TaskStatus::Failed);
+    auto paused = insert_task();
+    set_status(paused.id, TaskStatus::Paused);
+    EXPECT_EQ(ok("clear_translation_tasks", {{"statusFilter", "running"}}), 0);
+    EXPECT_EQ(ok("clear_translation_tasks", {{"statusFilter", "failed"}}), 1);
+    EXPECT_EQ(ok("clear_translation_tasks"), 1);
+    EXPECT_TRUE(task_exists(running.id));
+    EXPECT_FALSE(task_exists(paused.id));
+    EXPECT_TRUE(fs::exists(folder(paused)));
+}
+
+TEST_F(TaskActions, ABrokenDatabaseLockFailsEveryTaskCommand)
+{
+    auto task = insert_task();
+    state().db->mark_poisoned();
+    for (auto const* command : {"get_translation_task", "pause_translation_task", "resume_translation_task",
+             "retry_translation_task", "delete_translation_task"})
+        EXPECT_EQ(fails(command, id_of(task)), "poisoned lock: another task failed inside") << command;
+    for (auto const* command : {"list_translation_tasks", "pause_translation_tasks", "clear_translation_tasks"})
+        EXPECT_EQ(fails(command), "poisoned lock: another task failed inside") << command;
+}
+
+} // namespace
+} // namespace qv::testing
