@@ -1,0 +1,155 @@
+import numpy as np
+import pytest
+
+from pipeline import colours, fonts, layout, project_doc, text_layout
+
+
+@pytest.mark.parametrize("value,language,text,expected", [
+    ("alibaba-puhuiti", "en", "Hello", "source-sans-3"),
+    ("pacifico", "zh", "你好", "alibaba-puhuiti"),
+    ("alibaba-puhuiti", "ru", "Привет", "alibaba-puhuiti"),
+    ("alibaba-puhuiti", "fra", "café", "alibaba-puhuiti"),
+    ("inter", "fra", "café", "noto-sans-vietnamese"),
+    ("inter", "de", "über", "inter"),
+    ("", "jp", "12", "alibaba-puhuiti"),
+    ("", "en", "12", "source-sans-3"),
+    ('"Noto Sans KR"', "en", "한국어", "noto-sans-kr"),
+    ("Noto Sans KR", "en", "한국어", "noto-sans-kr"),
+    ("Comic Sans MS", "en", "สวัสดี", "noto-sans-thai"),
+    (None, "ru", "", "noto-sans-cyrillic"),
+    ("Microsoft YaHei", "en", "中文", "alibaba-puhuiti"),
+    ("Microsoft YaHei", "en", "English", "source-sans-3"),
+    ("source-sans-3", "ja", "かな", "alibaba-puhuiti"),
+    ("source-sans-3", "en", "한국 中文", "noto-sans-kr"),
+])
+def test_font_ids_follow_the_script_of_the_text(value, language, text, expected):
+    assert fonts.normalise_font_id(value, language, text) == expected
+
+
+def test_default_fonts_by_language():
+    assert fonts.default_font_for_language("ja") == "source-sans-3"
+    assert fonts.default_font_for_language("zh-TW") == "alibaba-puhuiti"
+    assert fonts.default_font_for_language("kor") == "noto-sans-kr"
+
+
+@pytest.mark.parametrize("font_id,language,text", [
+    ("alibaba-puhuiti", "zh", "你好"), ("noto-sans-kr", "kor", "안녕"), ("noto-sans-arabic", "ara", "مرحبا"),
+    ("noto-sans-thai", "th", "สวัสดี"), ("noto-sans-devanagari", "hi", "नमस्ते"), ("source-sans-3", "en", "Hi"),
+])
+def test_every_script_has_a_face_with_its_glyphs(font_id, language, text):
+    chain = fonts.face_chain(font_id, language=language)
+    assert all(fonts.face_for(chain, char).has(char) for char in text)
+
+
+def _style(font_id="source-sans-3", size=30, language="en"):
+    return text_layout.Style(font_id, size, language=language)
+
+
+def test_latin_text_wraps_at_spaces_and_long_words_are_cut():
+    style = _style()
+    text = "Where did you put the map? Supercalifragilisticexpialidocious!"
+    lines = text_layout.break_lines(text, style, 200)
+    assert all(text_layout.measure(line, style) <= 200 for line in lines)
+    assert all(line == line.strip() for line in lines)
+    assert "".join(lines).replace(" ", "") == text.replace(" ", "")
+    short_words = set("Where did you put the map?".split())
+    for line in lines:
+        assert set(line.split()) <= short_words or " " not in line  # whole words, or a piece of the long one
+
+
+def test_cjk_text_breaks_between_characters_but_never_before_closing_punctuation():
+    style = _style("alibaba-puhuiti", 30, "zh")
+    text = "你把地图放在哪里了？我们必须在日落前找到它。「好的」，走吧！"
+    for width in range(150, 400, 7):
+        lines = text_layout.break_lines(text, style, width)
+        assert "".join(lines) == text
+        for line in lines[1:]:
+            assert line[0] not in text_layout.NO_LINE_START
+        for line in lines[:-1]:
+            assert line[-1] not in text_layout.NO_LINE_END
+
+
+def test_break_wrap_breaks_anywhere():
+    style = _style()
+    lines = text_layout.break_lines("abcdefghij klmnop", style, 60, wrap="break")
+    assert len(lines) > 2 and all(text_layout.measure(line, style) <= 60 for line in lines)
+
+
+def test_fit_finds_the_largest_size_that_fits():
+    style = _style()
+    text = "Then let us go right now, before it gets dark outside!"
+    size, lines = text_layout.fit(text, style, 300, 160, max_size=80)
+    line_height = round(size * 1.2)
+    assert line_height * len(lines) <= 160
+    bigger = style.resized(size + 1)
+    more = text_layout.break_lines(text, bigger, 300)
+    assert round((size + 1) * 1.2) * len(more) > 160 or any(text_layout.measure(l, bigger) > 300 for l in more)
+
+
+def _block(box, text_colour="#19191e", vertical=False, size=40):
+    return {"id": "block-1", "box": box, "vertical": vertical, "lineSize": size, "textColor": text_colour}
+
+
+@pytest.mark.parametrize("text,target", [
+    ("Where did you put the map? We need it before sunset, or we will be lost.", "en"),
+    ("你把地图放在哪里了？我们必须在日落前找到它。", "zh"),
+    ("지도를 어디에 두었어요? 해가 지기 전에 필요해요.", "kor"),
+])
+def test_a_text_box_fits_its_text_inside_the_page(text, target):
+    background = np.full((600, 800, 3), 240, np.uint8)
+    node = layout.text_node(_block([100, 100, 400, 190]), text, background, target)
+    style = text_layout.Style(node["fontFamily"], node["fontSize"], language=target)
+    lines = text_layout.break_lines(node["text"], style, node["width"])
+    assert node["lineHeight"] * len(lines) <= node["height"]
+    assert all(text_layout.measure(line, style) <= node["width"] for line in lines)
+    assert 0 <= node["x"] and node["x"] + node["width"] <= 800 and 0 <= node["y"] and node["y"] + node["height"] <= 600
+    assert node["fontSize"] <= 44 and node["textAlign"] == "center"
+    assert node["fontFamily"] == fonts.normalise_font_id(None, target, text)
+
+
+def test_text_that_cannot_fit_grows_its_box_within_the_page():
+    background = np.full((300, 300, 3), 240, np.uint8)
+    node = layout.text_node(_block([100, 140, 160, 160], size=12), "word " * 60, background, "en")
+    assert node["fontSize"] == layout.MIN_FONT_SIZE
+    assert node["height"] > 20 and node["y"] >= 0 and node["y"] + node["height"] <= 300
+
+
+@pytest.mark.parametrize("ground,original,expected_fill", [
+    (240, "#19191e", "#19191e"),  # the original dark text still reads: kept
+    (30, "#19191e", "#ffffff"),  # dark text on a dark cleaned background: white instead
+    (30, "#f0f0f0", "#f0f0f0"),
+    (200, "#d0d0d0", "#000000"),
+])
+def test_colours_contrast_with_the_cleaned_background(ground, original, expected_fill):
+    background = np.full((200, 400, 3), ground, np.uint8)
+    fill, stroke = layout.colours_for({"textColor": original}, background, (10, 10, 100, 50))
+    assert fill == expected_fill
+    assert colours.contrast_ratio(colours.parse(fill), colours.parse(stroke)) > 7
+
+
+def test_vertical_blocks_get_a_box_wide_enough_for_lines():
+    x, y, w, h = layout.text_box(_block([500, 100, 560, 600], vertical=True), (1000, 800))
+    assert w >= 250 and y <= 100 and h >= 500
+
+
+def test_project_document_has_the_editor_form():
+    node = layout.text_node(_block([10, 10, 200, 60]), "Hello", np.full((100, 300, 3), 255, np.uint8), "en")
+    document = project_doc.build("cat.png", "/data/tasks/t/inpainted.png", 300, 100, "en", [node])
+    assert list(document) == ["version", "fileName", "sourceImageUrl", "targetLang", "document", "canvas"]
+    assert set(document["document"]) == {"width", "height", "clipContent", "showRulers", "backgroundType",
+                                         "backgroundColor", "backgroundImageUrl"}
+    page = document["canvas"]
+    assert page["tag"] == "Frame" and page["id"] == "editor-page" and page["overflow"] == "hide"
+    base, text = page["children"]
+    assert base["id"] == "editor-image" and base["url"] == document["sourceImageUrl"] and base["locked"] is True
+    assert text["tag"] == "Text" and text["id"].startswith("text-") and text["fontFamily"] == "source-sans-3"
+    assert text["resizeFontSize"] is False and text["editConfig"] == {"lockRatio": "corner"}
+    assert text["strokeWidth"] == text["stroke"][0]["style"]["strokeWidth"]
+
+
+@pytest.mark.parametrize("text,expected", [
+    ("#FFF", (255, 255, 255, 1.0)), ("#00000080", (0, 0, 0, 128 / 255)), ("rgba(10, 20, 30, 0.5)", (10, 20, 30, 0.5)),
+    ("rgb(1,2,3)", (1, 2, 3, 1.0)), ("transparent", (0, 0, 0, 0.0)), ("nonsense", (0, 0, 0, 1.0)),
+])
+def test_colour_texts(text, expected):
+    assert colours.parse(text) == pytest.approx(expected)
