@@ -29,9 +29,10 @@ Result<std::string> read_document_text(std::string const& path)
     return bytes;
 }
 
-void report(std::string_view what, std::string const& text)
+void report(std::string_view what, std::string_view text)
 {
-    std::fprintf(stderr, "[save_project] %.*s: %s\n", int(what.size()), what.data(), text.c_str());
+    text = trim_end(text);
+    std::fprintf(stderr, "[save_project] %.*s: %.*s\n", int(what.size()), what.data(), int(text.size()), text.data());
 }
 
 // The cover holds the editor's rendering when it sends one, else the page rendered from the
