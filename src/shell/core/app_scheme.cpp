@@ -1,0 +1,33 @@
+#include "shell/core/app_scheme.h"
+
+#include <string>
+
+#include "shell/core/content_type.h"
+#include "shell/core/percent_encoding.h"
+
+namespace qv {
+
+SchemeResponse serve_app_asset(AssetSource const& assets, std::string_view url_path)
+{
+    if (url_path.ends_with('/'))
+        url_path.remove_suffix(1);
+    auto path = percent_decode(url_path);
+    if (path.empty())
+        path = "index.html";
+    else if (path.starts_with('/'))
+        path.erase(0, 1);
+
+    std::string const candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+    for (auto const& key : candidates) {
+        auto bytes = assets.find(key);
+        if (!bytes)
+            continue;
+        SchemeResponse response;
+        response.body.assign(bytes->begin(), bytes->end());
+        response.content_type = content_type_for(key, response.body);
+        return response;
+    }
+    return {404, "text/plain", "asset not found: " + path, {}};
+}
+
+} // namespace qv

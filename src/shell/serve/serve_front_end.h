@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/core/front_end.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace qv {
+
+struct ServeOptions {
+    std::uint16_t port = 0; // 0: any free port
+    // The token every request must carry; random when not given.
+    std::optional<std::string> token;
+    // Called once the server accepts requests, with "http://127.0.0.1:<port>/?token=<token>".
+    std::function<void(std::string const&)> on_ready;
+};
+
+// The shell over HTTP on 127.0.0.1, for browsers and automated tests:
+//   GET /?token=T         sets the token cookie (HttpOnly, SameSite=Strict) and goes to /
+//   POST /__shell/invoke  a shell message (see ShellApp::handle_message), answered 200 with the reply
+//   GET /asset/<path>     the asset scheme; any other GET the app scheme
+// Every request needs the token (X-Quorvin-Token header or the cookie) and a Host, and an Origin
+// when sent, naming the server's own loopback address; otherwise 403.
+class ServeFrontEnd final : public FrontEnd {
+public:
+    ServeFrontEnd(ServeOptions options, std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Opener> opener);
+    ~ServeFrontEnd() override;
+
+    Result<void> run(ShellApp& app) override;
+    // Ends run() from any thread.
+    void stop();
+
+    Dialogs& dialogs() override { return *m_dialogs; }
+    Opener& opener() override { return *m_opener; }
+    void set_window_title(std::string const& title) override;
+    void set_window_theme(std::optional<Theme>) override {}
+    void set_app_theme(std::optional<Theme>) override {}
+
+    std::string window_title() const;
+
+private:
+    ServeOptions m_options;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<Opener> m_opener;
+    std::unique_ptr<httplib::Server> m_server;
+    std::string m_token;
+    mutable std::mutex m_title_mutex;
+    std::string m_title;
+};
+
+// A random token of 32 hex digits from the system's random source.
+std::string random_serve_token();
+
+} // namespace qv
