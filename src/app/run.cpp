@@ -1,0 +1,116 @@
+#include "app/run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+#include "app/front_ends.h"
+#include "app/setup_app.h"
+#include "commands/dispatcher.h"
+#include "engine/window_events.h"
+#include "platform/environment.h"
+#include "shell/core/builtin_plugins.h"
+#include "shell/core/scripted_dialogs.h"
+#include "shell/core/system_opener.h"
+#include "shell/serve/serve_front_end.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+// The context is built on a thread of its own with a generous stack, and waited for.
+Result<AppContext> build_context_on_large_stack()
+{
+    struct Job {
+        std::optional<Result<AppContext>> result;
+    } job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, context_stack_size);
+    pthread_t thread;
+    int failure = pthread_create(&thread, &attributes, [](void* argument) -> void* {
+        auto* job = static_cast<Job*>(argument);
+        job->result.emplace(build_app_context());
+        return nullptr;
+    }, &job);
+    pthread_attr_destroy(&attributes);
+    if (failure != 0)
+        return error("failed to start the thread that builds the application context");
+    pthread_join(thread, nullptr);
+    return std::move(*job.result);
+}
+
+void add_application(ShellBuilder& builder)
+{
+    builder.plugin(make_opener_plugin())
+        .plugin(make_dialog_plugin())
+        .setup([](ShellApp& app) {
+            SetupSeams seams;
+            seams.register_state = [&app](AppState state) {
+                app.states().manage(std::make_shared<AppState>(std::move(state)));
+            };
+            return setup_app(seams);
+        })
+        .on_window_event([](ShellApp& app, WindowEvent event) {
+            auto kind = event == WindowEvent::CloseRequested ? WindowEventKind::CloseRequested : WindowEventKind::Other;
+            auto state = app.app_state();
+            handle_window_event(kind, state.get());
+        })
+        .invoke_handler(dispatch_command);
+}
+
+Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions const& options)
+{
+    // Interrupts end the server from a thread of their own; every other thread keeps them blocked.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<Dialogs> dialogs;
+    if (options.dialog_script)
+        dialogs = std::make_unique<ScriptedDialogs>(*options.dialog_script);
+    else
+        dialogs = make_display_dialogs();
+    ServeOptions serve;
+    serve.port = options.port;
+    serve.token = env_var("QUORVIN_SERVE_TOKEN");
+    serve.on_ready = [](std::string const& url) {
+        std::printf("serving %s\n", url.c_str());
+        std::fflush(stdout);
+    };
+    ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::make_unique<SystemOpener>());
+    std::thread([&front_end, signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        front_end.stop();
+    }).detach();
+    return builder.run(std::move(context), front_end);
+}
+
+} // namespace
+
+int run(RunOptions const& options)
+{
+    ShellBuilder builder;
+    add_application(builder);
+    auto context = build_context_on_large_stack();
+    if (!context.ok()) {
+        std::fprintf(stderr, "%s\n", context.error().c_str());
+        return 1;
+    }
+    auto result = options.mode == RunOptions::Mode::Serve ? run_serve(builder, context.release_value(), options)
+                                                          : run_window(builder, context.release_value());
+    if (!result.ok()) {
+        std::fprintf(stderr, "%s\n", result.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace qv
