@@ -50,7 +50,8 @@ TEST_F(Settings, SavedSettingsAreAnsweredAsStored)
     EXPECT_EQ(saved["deeplFreeApiKey"], "free-key");
     EXPECT_EQ(ok("get_app_config"), saved);
     std::vector<std::string> keys;
-    for (auto const& [key, value] : nlohmann::ordered_json::parse(call("get_app_config").text).items())
+    auto const in_order = nlohmann::ordered_json::parse(call("get_app_config").text);
+    for (auto const& [key, value] : in_order.items())
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string> {"maxConcurrentTasks", "deeplMode", "deeplFreeApiKey", "deeplProApiKey",
                         "googleTranslateEnabled", "googleTranslateApiKey", "inpaintModel"}));
