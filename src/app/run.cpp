@@ -5,7 +5,7 @@
 #include <pthread.h>
 #include <thread>
 
-#include "app/front_ends.h"
+#include "shell/window/window_mode.h"
 #include "app/setup_app.h"
 #include "commands/dispatcher.h"
 #include "engine/window_events.h"
