@@ -1,0 +1,147 @@
+import json
+import subprocess
+
+import pytest
+from PIL import Image
+
+from conftest import PYTHON, script, script_env
+from fakes import FakeTranslator, fake_translation
+from pages import make_page
+from test_services import TOKEN, Service, free_port
+
+STAGE_ORDER = ["ocr", "mask", "inpaint", "translate", "layout"]
+KEY = "deepl-secret-key-987"
+
+
+@pytest.fixture
+def work_dir(tmp_path):
+    folder = tmp_path / "tasks" / "task-1"
+    folder.mkdir(parents=True)
+    page = make_page("zh", "gradient")
+    Image.fromarray(page.image).save(folder / "source.png")
+    (folder / "task.meta.json").write_text('{"fileName":"第一页.png"}', encoding="utf-8")
+    return folder
+
+
+def run(work_dir, *extra, source="zh", target="en", **env):
+    command = [PYTHON, script("run_pipeline.py"), "--task-id", "task-1", "--work-dir", str(work_dir),
+               "--source-lang", source, "--target-lang", target, *extra]
+    result = subprocess.run(command, capture_output=True, text=True, env=script_env(**env), timeout=300)
+    events = [json.loads(line) for line in result.stdout.splitlines() if line.strip()]
+    return result, events
+
+
+def stages_run(events):
+    return sorted({e["stage"] for e in events if e["type"] == "progress"}, key=STAGE_ORDER.index)
+
+
+def project_texts(work_dir):
+    document = json.loads((work_dir / "project.json").read_text(encoding="utf-8"))
+    return [node["text"] for node in document["canvas"]["children"] if node["tag"] == "Text"]
+
+
+def test_a_run_without_a_translator_completes_with_the_recognised_text(work_dir):
+    result, events = run(work_dir)
+    assert result.returncode == 0, result.stderr
+    assert [e["type"] for e in events[:-1]] == ["progress"] * (len(events) - 1)
+    progress = [e["progress"] for e in events[:-1]]
+    assert progress == sorted(progress) and stages_run(events) == STAGE_ORDER
+    assert events[-1] == {"type": "completed", "inpainted_path": str(work_dir / "inpainted.png"),
+                          "project_json_path": str(work_dir / "project.json")}
+    assert "translate by hand" in events[-2]["message"]
+    for name in ("ocr.json", "ocr_debug.png", "mask.png", "inpainted.png", "translations.json", "project.json"):
+        assert (work_dir / name).is_file()
+    assert project_texts(work_dir) == [b["text"] for b in make_page("zh", "gradient").blocks]
+    document = json.loads((work_dir / "project.json").read_text(encoding="utf-8"))
+    assert document["fileName"] == "第一页.png" and document["targetLang"] == "en"
+    assert document["sourceImageUrl"] == str(work_dir / "inpainted.png")
+
+
+def test_a_run_with_deepl_lays_out_the_translation_and_never_shows_the_key(work_dir):
+    with FakeTranslator() as fake:
+        result, events = run(work_dir, QUORVIN_DEEPL_ENABLED="1", QUORVIN_DEEPL_MODE="free",
+                             QUORVIN_DEEPL_API_KEY=KEY, QUORVIN_DEEPL_API_URL=fake.url)
+    assert result.returncode == 0, result.stderr
+    assert len(fake.requests) == 1  # one batch for the page
+    expected = [fake_translation(b["text"], "EN-US") for b in make_page("zh", "gradient").blocks]
+    assert project_texts(work_dir) == expected
+    assert KEY not in result.stdout and KEY not in result.stderr
+
+
+def test_a_rejected_key_ends_with_one_error_line(work_dir):
+    with FakeTranslator() as fake:
+        fake.status = 403
+        result, events = run(work_dir, QUORVIN_DEEPL_ENABLED="1", QUORVIN_DEEPL_API_KEY=KEY,
+                             QUORVIN_DEEPL_API_URL=fake.url)
+    assert result.returncode == 1
+    assert events[-1]["type"] == "error" and "DeepL rejected the API key" in events[-1]["error"]
+    assert [e for e in events if e["type"] == "error"] == [events[-1]]
+    assert KEY not in result.stdout + result.stderr
+    assert (work_dir / "inpainted.png").exists() and not (work_dir / "project.json").exists()
+
+
+def test_a_missing_source_image_is_an_error_the_user_can_act_on(tmp_path):
+    result, events = run(tmp_path)
+    assert result.returncode == 1
+    assert events[-1] == {"type": "error", "error": "The source image is missing; create the task again"}
+    assert "Traceback" not in result.stderr
+
+
+def test_resuming_reuses_the_outputs_of_earlier_stages(work_dir):
+    assert run(work_dir)[0].returncode == 0
+    for name in ("translations.json", "project.json"):
+        (work_dir / name).unlink()
+    result, events = run(work_dir, "--resume-from-stage", "translate")
+    assert result.returncode == 0 and stages_run(events) == ["translate", "layout"]
+    assert events[-1]["type"] == "completed"
+
+
+def test_resuming_after_a_missing_output_runs_that_stage_again(work_dir):
+    assert run(work_dir)[0].returncode == 0
+    (work_dir / "inpainted.png").unlink()
+    (work_dir / "ocr.json").write_text("{truncated", encoding="utf-8")
+    result, events = run(work_dir, "--resume-from-stage", "translate")
+    assert result.returncode == 0 and stages_run(events) == STAGE_ORDER
+
+
+def test_outputs_of_another_language_are_not_reused(work_dir):
+    assert run(work_dir)[0].returncode == 0
+    result, events = run(work_dir, "--resume-from-stage", "layout", target="jp")
+    assert stages_run(events) == ["translate", "layout"]
+    assert json.loads((work_dir / "project.json").read_text(encoding="utf-8"))["targetLang"] == "jp"
+
+
+def test_a_pause_marker_stops_the_run_between_stages(work_dir):
+    (work_dir / ".paused").write_text("")
+    result, events = run(work_dir)
+    assert result.returncode == 0
+    assert stages_run(events) == ["ocr"] and events[-1] == {"type": "paused", "stage": "ocr"}
+    assert (work_dir / "ocr.json").exists() and not (work_dir / "mask.png").exists()
+    (work_dir / ".paused").unlink()
+    result, events = run(work_dir, "--resume-from-stage", "mask")
+    assert stages_run(events) == ["mask", "inpaint", "translate", "layout"] and events[-1]["type"] == "completed"
+
+
+def test_the_pipeline_uses_the_resident_services(work_dir, tmp_path):
+    data_dir = str(tmp_path / "data")
+    ocr, inpaint = Service("ocr", free_port(), data_dir), Service("inpaint", free_port(), data_dir)
+    try:
+        assert ocr.first_line["type"] == inpaint.first_line["type"] == "ready"
+        result, events = run(work_dir, QUORVIN_OCR_SERVICE_URL=ocr.url, QUORVIN_INPAINT_SERVICE_URL=inpaint.url,
+                             QUORVIN_SERVICE_TOKEN=TOKEN, QUORVIN_DATA_DIR=data_dir)
+    finally:
+        ocr.stop()
+        inpaint.stop()
+    assert result.returncode == 0, result.stderr
+    assert "runs in the pipeline" not in result.stderr
+    assert events[-1]["type"] == "completed" and (work_dir / "inpainted.png").is_file()
+    assert project_texts(work_dir) == [b["text"] for b in make_page("zh", "gradient").blocks]
+
+
+def test_a_cover_renders_from_the_pipelines_project(work_dir):
+    assert run(work_dir)[0].returncode == 0
+    result = subprocess.run([PYTHON, script("export_translated.py"), "--project", str(work_dir / "project.json"),
+                             "--output", str(work_dir / "cover.png")], capture_output=True, text=True,
+                            env=script_env(), timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert Image.open(work_dir / "cover.png").size == (1600, 1200)
