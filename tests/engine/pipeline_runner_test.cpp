@@ -9,6 +9,7 @@
 #include "engine/pipeline_slot.h"
 #include "engine/process_registry.h"
 #include "engine/progress_event.h"
+#include "engine/python_env.h"
 #include "engine/task_worker.h"
 #include "engine/work_folder.h"
 #include "engine_test_support.h"
@@ -308,7 +309,7 @@ TEST(PipelineRunner, KnownKeysNeverReachTheLogOrTheTaskError)
 TEST(PipelineRunner, MissingScriptFailsBeforeAnythingStarts)
 {
     Runner runner;
-    fs::path const script = engine_data_dir() / "bundled-python" / "scripts" / "run_pipeline.py";
+    fs::path const script = resolve_python_resource("scripts/run_pipeline.py");
     fs::rename(script, script.string() + ".away");
     auto const result = runner.run({});
     fs::rename(script.string() + ".away", script);
