@@ -18,7 +18,7 @@ constexpr char token_cookie[] = "quorvin_token";
 bool same_token(std::string_view given, std::string_view expected)
 {
     // Compared without an early exit, so the time taken tells nothing about the token.
-    if (given.size() != expected.size())
+    if (expected.empty() || given.size() != expected.size())
         return false;
     unsigned char difference = 0;
     for (std::size_t i = 0; i < given.size(); ++i)
@@ -88,7 +88,7 @@ ServeFrontEnd::ServeFrontEnd(ServeOptions options, std::unique_ptr<Dialogs> dial
     , m_dialogs(std::move(dialogs))
     , m_opener(std::move(opener))
     , m_server(std::make_unique<httplib::Server>())
-    , m_token(m_options.token.value_or(random_serve_token()))
+    , m_token(m_options.token && !m_options.token->empty() ? *m_options.token : random_serve_token())
 {
 }
 

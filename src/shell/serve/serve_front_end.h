@@ -18,7 +18,7 @@ namespace qv {
 
 struct ServeOptions {
     std::uint16_t port = 0; // 0: any free port
-    // The token every request must carry; random when not given.
+    // The token every request must carry; random when not given or empty.
     std::optional<std::string> token;
     // Called once the server accepts requests, with "http://127.0.0.1:<port>/?token=<token>".
     std::function<void(std::string const&)> on_ready;

@@ -1,0 +1,35 @@
+// The page's access to the desktop shell, which defines window.__QUORVIN_SHELL__ before any page
+// script runs. Outside the shell (a plain browser) the page still runs without calling anything.
+
+export interface QuorvinShell {
+  invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  plugin<T>(op: string, args?: Record<string, unknown>): Promise<T>;
+  assetBase: string;
+}
+
+declare global {
+  interface Window {
+    __QUORVIN_SHELL__?: QuorvinShell;
+  }
+}
+
+export function desktopShell(): QuorvinShell | undefined {
+  return typeof window === 'undefined' ? undefined : window.__QUORVIN_SHELL__;
+}
+
+export function isDesktopShell(): boolean {
+  return desktopShell() !== undefined;
+}
+
+// Rejects with the backend's plain error text, unchanged.
+export function invokeCommand<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const shell = desktopShell();
+  if (!shell) return Promise.reject(new Error('desktop shell not available'));
+  return shell.invoke<T>(cmd, args);
+}
+
+// A local file as the webview loads it through the asset scheme.
+export function assetUrl(path: string): string {
+  const shell = desktopShell();
+  return (shell?.assetBase ?? '') + encodeURIComponent(path);
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Frontend tests: unit tests with vitest, then browser tests in Debian's Chromium against the
+# application in serve mode (QV_APP names the executable; build/release's by default).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root/frontend"
+[ -d node_modules ] || npm ci --no-audit --no-fund
+npx vitest run
+export QV_APP="${QV_APP:-$root/build/release/src/app/QuorvinTranslate}"
+node --test tests/browser/
