@@ -13,6 +13,8 @@ import sys
 import tempfile
 import threading
 
+# Keeps the source tree free of compiled files.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import cloud_tasks  # noqa: E402
