@@ -35,12 +35,14 @@ def page_text_maps(rgb):
     weight = cv2.blur(valid, (15, 15))
     summed = cv2.blur(small.astype(np.float32) * valid[..., None], (15, 15))
     background_small = np.where(weight[..., None] > 0.05, summed / np.maximum(weight[..., None], 1e-6), median)
-    background = cv2.resize(background_small, (width, height), interpolation=cv2.INTER_LINEAR)
-    difference = rgb.astype(np.float32) - background
-    distance = np.abs(difference).max(axis=2)
-    noise = 1.4826 * float(np.median(distance)) + 1e-3
+    background = cv2.resize(np.clip(background_small, 0, 255).astype(np.uint8), (width, height),
+                            interpolation=cv2.INTER_LINEAR)
+    # Whole-page arithmetic in 8 bits: this runs on every pixel of every page.
+    channels = cv2.split(cv2.absdiff(rgb, background))
+    distance = cv2.max(cv2.max(channels[0], channels[1]), channels[2])
+    noise = 1.4826 * float(np.median(distance[::3, ::3])) + 1e-3
     text = distance > max(MIN_THRESHOLD, 3.5 * noise)
-    darker = difference.mean(axis=2) < 0
+    darker = luminance(rgb) < luminance(background)
     opening = np.ones((2, 2), np.uint8)
     # Lone noise pixels are not glyphs.
     dark = cv2.morphologyEx((text & darker).astype(np.uint8), cv2.MORPH_OPEN, opening).astype(bool)

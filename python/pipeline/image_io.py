@@ -52,7 +52,10 @@ def load_rgba(path):
 
 def load_rgb(path, background=(255, 255, 255)):
     """The picture flattened over a plain background, as the pipeline works on it."""
-    rgba = load_rgba(path).astype(np.float32)
+    image = _open(path)
+    if image.mode in ("RGB", "L") or (image.mode == "P" and "transparency" not in image.info):
+        return np.ascontiguousarray(np.asarray(image.convert("RGB")))
+    rgba = np.asarray(_to_rgba(image)).astype(np.float32)
     alpha = rgba[..., 3:4] / 255.0
     flat = rgba[..., :3] * alpha + np.asarray(background, np.float32) * (1.0 - alpha)
     return np.ascontiguousarray(flat.round().astype(np.uint8))
@@ -98,7 +101,8 @@ def encode(array, image_format="PNG"):
     elif image_format == "WEBP":
         image.save(buffer, "WEBP", quality=95)
     else:
-        image.save(buffer, "PNG", compress_level=3)
+        # Light compression: these files are written often and read back soon.
+        image.save(buffer, "PNG", compress_level=1)
     return buffer.getvalue()
 
 

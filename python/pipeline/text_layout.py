@@ -44,6 +44,8 @@ def runs(text, chain):
     """Splits a text into (face, piece) runs, each drawn with the first face that has its glyphs.
 
     Spaces and joiners stay with the run before them so that words are not cut apart."""
+    if chain and all(ord(char) in chain[0].cmap for char in text):
+        return [(chain[0], text)] if text else []
     result = []
     for char in text:
         joins = char.isspace() or ord(char) in (0x200D, 0xFE0F)
@@ -120,23 +122,23 @@ def break_lines(text, style, max_width, wrap="normal"):
         if max_width is None:
             lines.append(paragraph)
             continue
-        current = ""
+        current, width = "", 0.0
         for unit in _units(paragraph, wrap):
-            candidate = current + unit
-            if not current or measure(candidate.rstrip(), style) <= max_width:
-                current = candidate
-                if measure(current.rstrip(), style) > max_width and not unit.isspace():
-                    # One word wider than the box: it is cut where it must be.
-                    pieces = _split_long(current, style, max_width)
-                    lines.extend(pieces[:-1])
-                    current = pieces[-1]
+            unit_width = measure(unit, style)
+            # Widths of units add up: kerning across a break point is negligible.
+            if current and not unit.isspace() and width + unit_width > max_width:
+                lines.append(current.rstrip())
+                current, width = "", 0.0
+            if not current and unit.isspace():
                 continue
-            lines.append(current.rstrip())
-            current = "" if unit.isspace() else unit
-            if measure(current, style) > max_width:
+            current += unit
+            width += unit_width
+            if width > max_width and measure(current.rstrip(), style) > max_width:
+                # One word wider than the box: it is cut where it must be.
                 pieces = _split_long(current, style, max_width)
                 lines.extend(pieces[:-1])
                 current = pieces[-1]
+                width = measure(current, style)
         lines.append(current.rstrip())
     return lines
 

@@ -1,0 +1,187 @@
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "commands/command_table.h"
+#include "fake_front_end.h"
+#include "shell/core/cancelling_dialogs.h"
+#include "shell/serve/serve_front_end.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+Result<std::string> fail_with(std::string const& message) { return error(message); }
+std::size_t byte_count(std::vector<std::uint8_t> const& bytes) { return bytes.size(); }
+
+// The application in serve mode on a free loopback port, run on a thread of its own.
+class ServedApp {
+public:
+    explicit ServedApp(AssetScope scope)
+    {
+        assets.files = {{"/index.html", "<html><head><title>t</title></head><body></body></html>"}};
+        ServeOptions options;
+        options.token = "secret-token";
+        options.on_ready = [this](std::string const& url) { ready.set_value(url); };
+        front_end = std::make_unique<ServeFrontEnd>(std::move(options), std::make_unique<CancellingDialogs>(),
+            std::make_unique<testing::RecordingOpener>());
+        AppContext context;
+        context.assets = &assets;
+        context.asset_scope = std::move(scope);
+        builder.invoke_handler([this](CommandCall call, CommandHost& host) {
+            for (auto const& entry : entries) {
+                if (entry.name == call.name) {
+                    entry.invoke(call, host);
+                    return true;
+                }
+            }
+            return false;
+        });
+        thread = std::thread([this, context = std::move(context)]() mutable {
+            auto result = builder.run(std::move(context), *front_end);
+            EXPECT_TRUE(result.ok());
+        });
+        url = ready.get_future().get();
+        port = std::stoi(url.substr(url.find(':', 5) + 1));
+        host = "127.0.0.1:" + std::to_string(port);
+    }
+
+    ~ServedApp()
+    {
+        front_end->stop();
+        thread.join();
+    }
+
+    httplib::Client client() const { return httplib::Client("127.0.0.1", port); }
+
+    testing::MemoryAssets assets;
+    std::vector<CommandEntry> entries {command<&fail_with>("fail_with", "message"), command<&byte_count>("byte_count", "bytes")};
+    ShellBuilder builder;
+    std::unique_ptr<ServeFrontEnd> front_end;
+    std::promise<std::string> ready;
+    std::thread thread;
+    std::string url;
+    std::string host;
+    int port = 0;
+};
+
+class ServeFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::write_file(temp.path() / "data" / "a.txt", "0123456789");
+        app = std::make_unique<ServedApp>(AssetScope({temp.path() / "data"}));
+    }
+
+    httplib::Result invoke(std::string const& body, httplib::Headers headers)
+    {
+        return app->client().Post("/__shell/invoke", headers, body, "application/json");
+    }
+
+    testing::TempDir temp;
+    std::unique_ptr<ServedApp> app;
+};
+
+TEST_F(ServeFixture, AnnouncesItsAddressWithTheToken)
+{
+    EXPECT_EQ(app->url, "http://" + app->host + "/?token=secret-token");
+}
+
+TEST_F(ServeFixture, RefusesRequestsWithoutTheTokenOrFromElsewhere)
+{
+    std::string const body = R"({"cmd": "fail_with", "args": {"message": "x"}})";
+    struct Case {
+        std::string name;
+        httplib::Headers headers;
+    };
+    Case const cases[] = {
+        {"no token", {}},
+        {"wrong token", {{"X-Quorvin-Token", "secret-tokem"}}},
+        {"empty token", {{"X-Quorvin-Token", ""}}},
+        {"token as cookie with wrong value", {{"Cookie", "quorvin_token=nope"}}},
+        {"foreign origin", {{"X-Quorvin-Token", "secret-token"}, {"Origin", "http://evil.example"}}},
+        {"null origin", {{"X-Quorvin-Token", "secret-token"}, {"Origin", "null"}}},
+        {"origin on another port", {{"X-Quorvin-Token", "secret-token"}, {"Origin", "http://127.0.0.1:1"}}},
+        {"foreign host", {{"X-Quorvin-Token", "secret-token"}, {"Host", "evil.example"}}},
+        {"localhost host", {{"X-Quorvin-Token", "secret-token"}, {"Host", "localhost:" + std::to_string(app->port)}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto response = invoke(body, c.headers);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 403);
+    }
+    auto page = app->client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    auto asset = app->client().Get("/asset/" + testing::encode_uri_component((temp.path() / "data" / "a.txt").string()));
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->status, 403);
+}
+
+TEST_F(ServeFixture, InvokeRoundTripPassesErrorsUnchanged)
+{
+    httplib::Headers token {{"X-Quorvin-Token", "secret-token"}, {"Origin", "http://" + app->host}};
+    auto failed = invoke(R"x({"cmd": "fail_with", "args": {"message": "FILE_ACCESS_RETRY: 无法读取文件 a (\"x\")"}})x", token);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 200);
+    EXPECT_EQ(failed->body, R"x({"err":"FILE_ACCESS_RETRY: 无法读取文件 a (\"x\")"})x");
+
+    std::string bytes = "[";
+    for (int i = 0; i < 100000; ++i)
+        bytes += std::to_string(i % 256) + ",";
+    bytes.back() = ']';
+    auto counted = invoke(R"({"cmd": "byte_count", "args": {"bytes": )" + bytes + "}}", token);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->body, R"({"ok":100000})");
+
+    for (std::string malformed : {"", "{", std::string(1 << 20, '[')}) {
+        auto response = invoke(malformed, token);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 200);
+        EXPECT_TRUE(response->body.starts_with(R"({"err":")")) << response->body;
+    }
+    auto unknown = invoke(R"({"cmd": "no_such"})", token);
+    EXPECT_EQ(unknown->body, R"({"err":"Command no_such not found"})");
+}
+
+TEST_F(ServeFixture, TheTokenVisitSetsACookieThatOpensThePage)
+{
+    auto visit = app->client().Get("/?token=secret-token");
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->status, 303);
+    EXPECT_EQ(visit->get_header_value("Location"), "/");
+    auto cookie = visit->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie, "quorvin_token=secret-token; Path=/; HttpOnly; SameSite=Strict");
+
+    httplib::Headers with_cookie {{"Cookie", "theme=x; quorvin_token=secret-token"}};
+    auto page = app->client().Get("/tasks/1", with_cookie);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+    // The shell's script comes first in the head, before any script of the page.
+    EXPECT_TRUE(page->body.starts_with("<html><head><script>((() => {") || page->body.starts_with("<html><head><script>(() => {"))
+        << page->body.substr(0, 80);
+    EXPECT_NE(page->body.find("\"http://" + app->host + "/asset/\""), std::string::npos);
+
+    auto wrong = app->client().Get("/?token=other");
+    EXPECT_EQ(wrong->status, 403);
+}
+
+TEST_F(ServeFixture, AssetsWithRanges)
+{
+    httplib::Headers headers {{"X-Quorvin-Token", "secret-token"}, {"Range", "bytes=2-4"}};
+    auto path = "/asset/" + testing::encode_uri_component((temp.path() / "data" / "a.txt").string());
+    auto partial = app->client().Get(path, headers);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->status, 206);
+    EXPECT_EQ(partial->body, "234");
+    EXPECT_EQ(partial->get_header_value("Access-Control-Allow-Origin"), "http://" + app->host);
+    auto outside = app->client().Get("/asset/%2Fetc%2Fpasswd", httplib::Headers {{"X-Quorvin-Token", "secret-token"}});
+    EXPECT_EQ(outside->status, 403);
+}
+
+} // namespace
+} // namespace qv
