@@ -7,6 +7,7 @@
 
 #include "shell/window/window_mode.h"
 #include "app/setup_app.h"
+#include "cloud_api/cloud_flow.h"
 #include "commands/dispatcher.h"
 #include "engine/window_events.h"
 #include "platform/environment.h"
@@ -48,6 +49,8 @@ void add_application(ShellBuilder& builder)
     builder.plugin(make_opener_plugin())
         .plugin(make_dialog_plugin())
         .setup([](ShellApp& app) {
+            // Cloud tasks claimed by the first scheduling pass run through the cloud flow.
+            install_cloud_translation();
             SetupSeams seams;
             seams.register_state = [&app](AppState state) {
                 app.states().manage(std::make_shared<AppState>(std::move(state)));
