@@ -16,7 +16,7 @@ testing::MemoryAssets sample_assets()
         {"/docs/index.html", "docs"},
         {"/assets/index-Cao7EnGn.js", "console.log(1)"},
         {"/assets/index-Crl3zwie.css", "body{}"},
-        {"/fonts/editor/岚 舟.ttf", "\x00\x01\x00\x00font"},
+        {"/fonts/editor/岚 舟.ttf", "ttf bytes"},
         {"/logo-light.webp", "RIFF....WEBPVP8 "},
         {"/vite.svg", "<svg/>"},
     };
@@ -42,7 +42,7 @@ TEST(AppScheme, LookupAndFallbacks)
         {"/docs/", "docs", "text/html"},
         {"/assets/index-Cao7EnGn.js", "console.log(1)", "text/javascript"},
         {"/assets/index-Crl3zwie.css", "body{}", "text/css"},
-        {"/fonts/editor/%E5%B2%9A%20%E8%88%9F.ttf", std::string("\x00\x01\x00\x00font", 8), "font/ttf"},
+        {"/fonts/editor/%E5%B2%9A%20%E8%88%9F.ttf", "ttf bytes", "font/ttf"},
         {"/logo-light.webp", "RIFF....WEBPVP8 ", "image/webp"},
         {"/vite.svg", "<svg/>", "image/svg+xml"},
         {"/%zz/../..", "<!doctype html><html>page</html>", "text/html"},

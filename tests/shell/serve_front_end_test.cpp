@@ -137,7 +137,7 @@ TEST_F(ServeFixture, InvokeRoundTripPassesErrorsUnchanged)
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->body, R"({"ok":100000})");
 
-    for (std::string malformed : {"", "{", std::string(1 << 20, '[')}) {
+    for (std::string malformed : std::vector<std::string> {"", "{", std::string(1 << 20, '[')}) {
         auto response = invoke(malformed, token);
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status, 200);

@@ -160,6 +160,8 @@ Result<void> ServeFrontEnd::run(ShellApp& app)
             std::optional<std::string> range;
             if (request.has_header("Range"))
                 range = request.get_header_value("Range");
+            // The asset scheme answers ranges itself; the server must not cut its reply again.
+            const_cast<httplib::Request&>(request).ranges.clear();
             send(response, app.serve_asset({std::string_view(path).substr(7), range, origin}));
             return;
         }
