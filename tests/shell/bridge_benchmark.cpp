@@ -9,6 +9,7 @@
 
 #include "commands/command_table.h"
 #include "shell/core/cancelling_dialogs.h"
+#include "shell/core/shell_app.h"
 #include "shell/core/system_opener.h"
 #include "shell/serve/serve_front_end.h"
 
@@ -58,6 +59,7 @@ void round_trip(benchmark::State& state, std::string const& body)
     static Server server;
     httplib::Client client("127.0.0.1", server.port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers {{"X-Quorvin-Token", "bench"}};
     for (auto _ : state) {
         auto response = client.Post("/__shell/invoke", headers, body, "application/json");

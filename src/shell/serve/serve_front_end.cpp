@@ -111,6 +111,8 @@ std::string ServeFrontEnd::window_title() const
 Result<void> ServeFrontEnd::run(ShellApp& app)
 {
     auto& server = *m_server;
+    // Small replies go out at once instead of waiting for the peer's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     int port = m_options.port == 0 ? server.bind_to_any_port("127.0.0.1")
                                    : (server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
     if (port <= 0)
