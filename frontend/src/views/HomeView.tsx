@@ -10,7 +10,10 @@ export function HomeView() {
     if (!isDesktopShell()) return;
     let current = true;
     invokeCommand<boolean>('is_translation_runtime_ready')
-      .then((ready) => current && setRuntime({ kind: 'ready', ready }))
+      .then((ready) => {
+        if (current) setRuntime({ kind: 'ready', ready });
+        return invokeCommand('append_diagnostic_log', { category: 'startup', message: `frontend started; runtime ready: ${ready}` });
+      })
       .catch((message) => current && setRuntime({ kind: 'failed', message: String(message) }));
     return () => {
       current = false;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <future>
+
+namespace qv {
+
+// Runs work on the thread that owns GTK's main context and waits for its result. Called on that
+// thread, the work runs at once.
+template <typename T>
+T run_on_gtk_thread(std::function<T()> work);
+
+void post_to_gtk_thread(std::function<void()> work);
+
+} // namespace qv
+
+#include "shell/window/gtk_thread_impl.h"
