@@ -1,0 +1,61 @@
+"""The window under a virtual display: it opens, the page renders and a command answers.
+
+Usage: window_smoke_test.py <QuorvinTranslate>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import ImageGrab
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as display_numbers:
+        return server, ":" + display_numbers.readline().strip()
+
+
+def wait_for(predicate, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def main():
+    executable = sys.argv[1]
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_RUNTIME_DIR=home)
+        server, display = start_display()
+        env["DISPLAY"] = display
+        app = subprocess.Popen([executable], env=env)
+        log = os.path.join(home, "programdata", "com.quorvin.translate", "logs", "app.log")
+        try:
+            def page_answered():
+                return os.path.exists(log) and "frontend started" in open(log, encoding="utf-8").read()
+            assert wait_for(page_answered, 60), "the page did not answer through the bridge"
+            time.sleep(0.5)
+            shot = ImageGrab.grab(xdisplay=display).crop((0, 0, 1300, 800))
+            colours = shot.getcolors(maxcolors=1 << 16)
+            assert colours is None or len(colours) > 2, "the window shows a blank page"
+            assert app.poll() is None, "the application ended early"
+        finally:
+            app.terminate()
+            app.wait(timeout=10)
+            server.terminate()
+            server.wait(timeout=10)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
