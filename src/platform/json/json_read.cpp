@@ -150,17 +150,22 @@ Result<void> walk_json_record(nlohmann::json const& value, std::string_view reco
         }
         return {};
     }
-    if (value.is_array()) {
+    if (value.is_array() || value.is_binary()) {
+        auto size = value.is_binary() ? value.get_binary().size() : value.size();
         for (std::size_t index = 0; index < fields.size(); ++index) {
-            if (index >= value.size())
-                return json_invalid_length(value.size(),
-                    fmt::format("struct {} with {} elements", record_name, fields.size()));
-            auto const& element = value[index];
-            if (!(element.is_null() && fields[index].presence == FieldPresence::Optional))
-                TRY(read_field(index, element));
+            if (index >= size)
+                return json_invalid_length(size, fmt::format("struct {} with {} elements", record_name, fields.size()));
+            nlohmann::json byte;
+            auto const* element = &byte;
+            if (value.is_binary())
+                byte = static_cast<std::uint64_t>(value.get_binary()[index]);
+            else
+                element = &value[index];
+            if (!(element->is_null() && fields[index].presence == FieldPresence::Optional))
+                TRY(read_field(index, *element));
         }
-        if (value.size() > fields.size())
-            return json_invalid_length(value.size(), "fewer elements in array");
+        if (size > fields.size())
+            return json_invalid_length(size, "fewer elements in array");
         return {};
     }
     return json_invalid_type(value, fmt::format("struct {}", record_name));

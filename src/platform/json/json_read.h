@@ -127,9 +127,14 @@ template <typename T>
 struct JsonReader<std::vector<T>> {
     static Result<std::vector<T>> read(nlohmann::json const& value)
     {
+        std::vector<T> items;
+        if (value.is_binary()) {
+            for (auto byte : value.get_binary())
+                items.push_back(TRY(read_json<T>(nlohmann::json(static_cast<std::uint64_t>(byte)))));
+            return items;
+        }
         if (!value.is_array())
             return json_invalid_type(value, "a sequence");
-        std::vector<T> items;
         items.reserve(value.size());
         for (auto const& element : value)
             items.push_back(TRY(read_json<T>(element)));

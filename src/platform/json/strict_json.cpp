@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -16,7 +17,11 @@ constexpr int max_depth = 128;
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : m_text(text) {}
+    Parser(std::string_view text, ByteArrays byte_arrays)
+        : m_text(text)
+        , m_byte_arrays(byte_arrays)
+    {
+    }
 
     Result<nlohmann::json> parse()
     {
@@ -64,6 +69,10 @@ private:
         case '{':
             return parse_object(depth + 1);
         case '[':
+            if (m_byte_arrays == ByteArrays::AsBinary) {
+                if (auto bytes = parse_byte_array())
+                    return std::move(*bytes);
+            }
             return parse_array(depth + 1);
         case '"':
             return nlohmann::json(TRY(parse_string()));
@@ -371,13 +380,48 @@ private:
         }
     }
 
+    // An array of whole numbers 0 to 255 as one binary value; nothing (and the position unchanged)
+    // when the array is anything else, which the ordinary path then reads or reports.
+    std::optional<nlohmann::json> parse_byte_array()
+    {
+        auto start = m_pos;
+        nlohmann::json::binary_t bytes;
+        ++m_pos; // '['
+        while (true) {
+            skip_whitespace();
+            unsigned value = 0;
+            std::size_t digits = 0;
+            while (!at_end() && peek() >= '0' && peek() <= '9' && digits < 4) {
+                value = value * 10 + static_cast<unsigned>(peek() - '0');
+                ++digits;
+                ++m_pos;
+            }
+            bool leading_zero = digits > 1 && m_text[m_pos - digits] == '0';
+            skip_whitespace();
+            if (digits == 0 || value > 255 || leading_zero || at_end() || (peek() != ',' && peek() != ']'))
+                break;
+            bytes.push_back(static_cast<std::uint8_t>(value));
+            if (peek() == ']') {
+                ++m_pos;
+                return nlohmann::json::binary(std::move(bytes));
+            }
+            ++m_pos;
+        }
+        m_pos = start;
+        return std::nullopt;
+    }
+
     std::string_view m_text;
+    ByteArrays m_byte_arrays;
     std::size_t m_pos = 0;
 };
 
 } // namespace
 
-Result<nlohmann::json> parse_json_strict(std::string_view text) { return Parser(text).parse(); }
+Result<nlohmann::json> parse_json_strict(std::string_view text, ByteArrays byte_arrays)
+{
+    return Parser(text, byte_arrays).parse();
+}
 
 std::string write_json_text(nlohmann::json const& value)
 {

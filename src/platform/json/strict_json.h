@@ -25,9 +25,14 @@
 
 namespace qv {
 
+// Byte arrays: with AsBinary a non-empty array of whole numbers 0 to 255 is kept as one nlohmann
+// binary value instead of a tree of numbers (megabytes of image data parse and free in a fraction
+// of the time). The readers of json_read.h treat such a value as the sequence it was.
+enum class ByteArrays { AsArrays, AsBinary };
+
 // Texts such as "expected value at line 1 column 1", "EOF while parsing a list at line 1 column 4",
 // "duplicate field `id` at line 1 column 16", "trailing characters at line 1 column 3".
-Result<nlohmann::json> parse_json_strict(std::string_view text);
+Result<nlohmann::json> parse_json_strict(std::string_view text, ByteArrays byte_arrays = ByteArrays::AsArrays);
 
 template <typename T>
 Result<T> parse_json_as(std::string_view text)

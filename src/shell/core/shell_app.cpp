@@ -45,7 +45,7 @@ void ShellApp::emit_window_event(WindowEvent event)
 
 void ShellApp::handle_message(std::string_view message, PageContext const& page, std::function<void(std::string)> reply)
 {
-    auto parsed = parse_json_strict(message);
+    auto parsed = parse_json_strict(message, ByteArrays::AsBinary);
     if (!parsed.ok())
         return reply(reply_err(parsed.error()));
     auto envelope = parsed.release_value();

@@ -127,6 +127,18 @@ TEST(JsonRead, RecordFromArrayInDeclarationOrder)
     EXPECT_EQ(record.value().poll_after_ms, std::optional<std::uint64_t>(12));
 }
 
+TEST(JsonRead, RecordFromAByteArray)
+{
+    auto bytes = parse_json_strict("[1, 2]", ByteArrays::AsBinary);
+    ASSERT_OK(bytes);
+    ASSERT_ERROR(read_json<SampleRequest>(bytes.value()), "invalid type: integer `1`, expected a string");
+    auto nested = parse_json_strict(R"(["a", null, true, [9, 8], 5])", ByteArrays::AsBinary);
+    ASSERT_OK(nested);
+    auto record = read_json<SampleRequest>(nested.value());
+    ASSERT_OK(record);
+    EXPECT_EQ(record.value().image_bytes, (std::vector<std::uint8_t> {9, 8}));
+}
+
 TEST(JsonRead, ListsStopAtTheFirstBadElement)
 {
     ASSERT_ERROR(parse_json_as<std::vector<SampleRequest>>(R"([{"fileName": "a", "imageBytes": []}, {"fileName": "b"}])"),

@@ -102,6 +102,28 @@ TEST(StrictJson, ParsesLargeByteArrays)
     EXPECT_EQ(bytes.value()[257], 1);
 }
 
+TEST(StrictJson, ByteArraysAsBinaryReadLikeSequences)
+{
+    auto value = parse_json_strict(R"({"bytes": [0, 255 ,7], "big": [1, 256], "mixed": [1, "a"], "empty": [],
+        "signed": [-1], "float": [1.0]})", ByteArrays::AsBinary);
+    ASSERT_OK(value);
+    auto const& json = value.value();
+    EXPECT_TRUE(json["bytes"].is_binary());
+    EXPECT_EQ(read_json<std::vector<std::uint8_t>>(json["bytes"]).value(), (std::vector<std::uint8_t> {0, 255, 7}));
+    EXPECT_TRUE(json["big"].is_array());
+    EXPECT_TRUE(json["mixed"].is_array());
+    EXPECT_TRUE(json["empty"].is_array());
+    EXPECT_TRUE(json["signed"].is_array());
+    EXPECT_TRUE(json["float"].is_array());
+    ASSERT_ERROR(read_json<std::vector<std::string>>(json["bytes"]), "invalid type: integer `0`, expected a string");
+    ASSERT_EQ(read_json<std::vector<std::int32_t>>(json["bytes"]).value().size(), 3u);
+    ASSERT_ERROR(read_json<std::string>(json["bytes"]), "invalid type: sequence, expected a string");
+    // Malformed arrays are still reported by the ordinary path.
+    ASSERT_ERROR(parse_json_strict("[1,2,]", ByteArrays::AsBinary), "trailing comma at line 1 column 6");
+    ASSERT_ERROR(parse_json_strict("[01]", ByteArrays::AsBinary), "invalid number at line 1 column 3");
+    ASSERT_ERROR(parse_json_strict("[1 2]", ByteArrays::AsBinary), "expected `,` or `]` at line 1 column 4");
+}
+
 TEST(StrictJson, WritesInvalidUtf8AsReplacementCharacter)
 {
     nlohmann::json value = std::string("a\xff");
