@@ -39,14 +39,18 @@ TEST(EndToEnd, AQueuedLocalTaskRunsToCompletedWithItsProjectAndCover)
     EXPECT_EQ(task.project_json_path, (work_dir / "project.json").string());
     EXPECT_EQ(read_file(work_dir / "cover.png"), "RENDERED page.png");
 
-    auto db = state.db->lock();
-    ASSERT_OK(db);
-    auto project = fetch_project_for_task(*db.value(), id);
-    ASSERT_OK(project);
-    ASSERT_TRUE(project.value());
-    EXPECT_EQ(project.value()->project_json_path, (work_dir / "project.json").string());
-    EXPECT_EQ(project.value()->source_image_path, (work_dir / "cover.png").string());
-    auto slots = state.processes->slots.lock();
-    ASSERT_OK(slots);
-    EXPECT_TRUE(slots.value()->empty());
+    {
+        auto db = state.db->lock();
+        ASSERT_OK(db);
+        auto project = fetch_project_for_task(*db.value(), id);
+        ASSERT_OK(project);
+        ASSERT_TRUE(project.value());
+        EXPECT_EQ(project.value()->project_json_path, (work_dir / "project.json").string());
+        EXPECT_EQ(project.value()->source_image_path, (work_dir / "cover.png").string());
+    }
+    // The runner gives up its registration once the completion it started has returned.
+    EXPECT_TRUE(eventually([&] {
+        auto slots = state.processes->slots.lock();
+        return slots.ok() && slots.value()->empty();
+    }));
 }

@@ -245,7 +245,7 @@ TEST(LocalServices, TheLimitEndsAWarmUpThatWaitsOnASilentService)
 {
     Services services;
     Services::scenario("ocr", { { "mode", "silent" } });
-    auto const status = services.warm_up({ .service_ready = 300ms, .probe = 300ms });
+    auto const status = services.warm_up({ .service_ready = 1s, .probe = 300ms });
     EXPECT_EQ(status.error, "ocr service warmup timed out");
     EXPECT_TRUE(Services::gone(Services::pids("ocr").at(0)));
 }
