@@ -81,13 +81,6 @@ def load_mask(path, size):
     return mask
 
 
-def image_size(path):
-    with Image.open(path) as image:
-        transposed = image.getexif().get(0x0112, 1) in (5, 6, 7, 8)
-        width, height = image.size
-    return (height, width) if transposed else (width, height)
-
-
 def _format_for(path):
     extension = os.path.splitext(os.fspath(path))[1].lower()
     return {".jpg": "JPEG", ".jpeg": "JPEG", ".webp": "WEBP"}.get(extension, "PNG")

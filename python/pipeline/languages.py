@@ -32,16 +32,9 @@ _TESSERACT = {
     "may": ("msa", None),
 }
 
-CJK_LANGUAGES = {"zh", "cht", "jp", "kor"}
-
-
 def tesseract_models(code):
     """(horizontal model, vertical model or None) for a source language; English when unknown."""
     return _TESSERACT.get(normalise(code), ("eng", None))
-
-
-def is_cjk(code):
-    return normalise(code) in CJK_LANGUAGES
 
 
 def written_without_spaces(code):

@@ -31,10 +31,26 @@ def _add_line(rgb, mask, box, size):
     if region.noise > BUSY_BACKGROUND_NOISE:
         glyphs = inner
     else:
-        glyphs = region.glyphs(max(16.0, 2.5 * region.noise)) & inner
+        glyphs = _without_crossing_strokes(region.glyphs(max(16.0, 2.5 * region.noise)) & inner, inner)
         # Strokes grow by a few pixels to take their anti-aliased edges and thin outlines along.
         radius = max(1, int(round(size * 0.03)))
         kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (2 * radius + 1, 2 * radius + 1))
         glyphs = cv2.dilate(glyphs.astype(np.uint8), kernel).astype(bool)
     view = mask[oy:oy + glyphs.shape[0], ox:ox + glyphs.shape[1]]
     view[glyphs] = 255
+
+
+def _without_crossing_strokes(glyphs, inner):
+    """Strokes that run right across the line's area (a balloon outline, a panel border) are
+    part of the picture, not of the text."""
+    rows, columns = np.nonzero(inner)
+    if rows.size == 0:
+        return glyphs
+    top, bottom, left, right = rows.min(), rows.max(), columns.min(), columns.max()
+    count, labels, stats, _ = cv2.connectedComponentsWithStats(glyphs.astype(np.uint8), connectivity=8)
+    for index in range(1, count):
+        x, y, w, h = stats[index][:4]
+        if (y <= top and y + h - 1 >= bottom) or (x <= left and x + w - 1 >= right):
+            glyphs[labels == index] = False
+    return glyphs
+

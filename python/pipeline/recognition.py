@@ -8,6 +8,7 @@ import numpy as np
 
 from . import languages, tesseract_api
 from .glyphs import RegionContrast, page_text_maps
+from .text_lines import component_lines
 from .line_grouping import full_width_punctuation, group_lines, join_lines, join_words
 
 MIN_WORD_CONFIDENCE = 40.0
@@ -66,9 +67,12 @@ class Recogniser:
         return blocks
 
     def _find_regions(self, rgb, layout_model, vertical_possible):
+        """Text blocks found by the page layout analysis of the darker and the lighter glyphs."""
         engine = self.engine(layout_model)
         regions = []
-        for text in page_text_maps(rgb):
+        maps = page_text_maps(rgb)
+        either = maps[0] | maps[1]
+        for text in maps:
             if not text.any():
                 continue
             blocks = []
@@ -89,9 +93,14 @@ class Recogniser:
                                         "strict": strict})
                     continue
                 vertical = vertical_possible and (block.vertical or _looks_vertical(block))
-                sizes = [_short_side(line.box) for line in block.lines]
-                regions.append({"box": block.box, "vertical": vertical, "size": statistics.median(sizes),
-                                "strict": strict})
+                size = statistics.median(_short_side(line.box) for line in block.lines)
+                if _sprawling(block.box, size, rgb.shape):
+                    # Artwork joined the block into something no balloon is: lines of letter-like shapes
+                    # are looked for in it instead.
+                    for box, line_size in component_lines(either, block.box):
+                        regions.append({"box": box, "vertical": False, "size": line_size, "strict": strict})
+                    continue
+                regions.append({"box": block.box, "vertical": vertical, "size": size, "strict": strict})
         return _merge_regions(regions)
 
     def _recognise_region(self, rgb, region, model):
@@ -112,7 +121,8 @@ class Recogniser:
             with engine.lock:
                 lines = engine.recognise(image, psm)
             minimum = MIN_IMAGE_LINE_CONFIDENCE if region["strict"] else MIN_LINE_CONFIDENCE
-            lines = [_clean_line(line, minimum) for line in lines]
+            lines = [_clean_line(part, minimum, region["vertical"])
+                     for line in lines for part in _split_line(line, region["vertical"])]
             lines = [line for line in lines if line is not None]
             score = sum(conf * len(text) for text, conf, _ in lines)
             if score > best_score:
@@ -124,10 +134,18 @@ class Recogniser:
         for text, conf, line in best:
             x0, y0, x1, y1 = line.box
             box = (x0 + ox, y0 + oy, x1 + ox, y1 + oy)
+            # The words' own heights tell the text size better than a line box stretched by a stray mark.
+            # Word boxes swell where strokes of artwork touch the letters; the region's own letter size caps them.
+            size = min(statistics.median((w.box[2] - w.box[0]) if region["vertical"] else (w.box[3] - w.box[1])
+                                         for w in line.words), _short_side(box), 1.3 * size)
             result.append({"box": box, "text": text, "conf": conf, "vertical": region["vertical"],
-                           "size": _short_side(box) if not region["vertical"] else box[2] - box[0],
-                           "polarity": best_polarity})
+                           "size": max(1, size), "polarity": best_polarity})
         return result
+
+
+def _sprawling(box, size, page_shape):
+    height, width = page_shape[:2]
+    return _area(box) > 0.2 * width * height or (box[3] - box[1]) > 12 * size
 
 
 def _merge_regions(regions):
@@ -166,18 +184,69 @@ def _looks_vertical(block):
     return len(tall) * 2 > len(block.lines)
 
 
-def _has_letters(text):
-    return any(ch.isalpha() or ch.isdigit() for ch in text)
+def _split_line(line, vertical):
+    """A recognised line cut where its words lie too far apart to belong together: the
+    recogniser joins lines of neighbouring balloons that sit at the same height."""
+    words = line.words
+    if not words:
+        return []
+    # Word boxes of CJK text can overlap and run long, so a gap is measured from the farthest
+    # edge reached so far, in the recogniser's reading order.
+    size = max(1, statistics.median((w.box[2] - w.box[0]) if vertical else (w.box[3] - w.box[1]) for w in words))
+    parts, current = [], [words[0]]
+    reached = words[0].box[3] if vertical else words[0].box[2]
+    for word in words[1:]:
+        gap = (word.box[1] if vertical else word.box[0]) - reached
+        if gap > 1.5 * size:
+            parts.append(current)
+            current = []
+        current.append(word)
+        reached = max(reached, word.box[3] if vertical else word.box[2])
+    parts.append(current)
+    return [_line_of(part, vertical) for part in parts]
 
 
-def _clean_line(line, min_confidence):
+def _line_of(words, vertical):
+    """A line of words with a box around them; a word box that runs far across the line (the
+    recogniser's CJK word boxes sometimes do) counts only within a line's usual reach."""
+    low, high = (0, 2) if vertical else (1, 3)
+    size = statistics.median(w.box[high] - w.box[low] for w in words)
+    start = statistics.median(w.box[low] for w in words) - 0.4 * size
+    end = statistics.median(w.box[high] for w in words) + 0.4 * size
+    across_low = max(start, min(w.box[low] for w in words))
+    across_high = min(end, max(w.box[high] for w in words))
+    along_low, along_high = (1, 3) if vertical else (0, 2)
+    first = min(w.box[along_low] for w in words)
+    last = max(w.box[along_high] for w in words)
+    if vertical:
+        box = (across_low, first, across_high, last)
+    else:
+        box = (first, across_low, last, across_high)
+    return tesseract_api.Line(words, tuple(int(round(v)) for v in box))
+
+
+_OPENERS, _CLOSERS = "([{（「『", ")]}）」』"
+_RULES = "|/\\¦"
+
+
+def _without_frame_marks(text):
+    """Drops the strokes of balloon outlines and panel borders read as | ( ) at a line's ends."""
+    while text and (text[0] in _RULES or text[0] in _OPENERS and _CLOSERS[_OPENERS.index(text[0])] not in text):
+        text = text[1:].lstrip()
+    while text and (text[-1] in _RULES or text[-1] in _CLOSERS and _OPENERS[_CLOSERS.index(text[-1])] not in text):
+        text = text[:-1].rstrip()
+    return text
+
+
+def _clean_line(line, min_confidence, vertical):
     """(text, confidence, line) of a recognised line, or None when it is noise."""
     words = [word for word in line.words if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
     if not words:
         return None
+    # The line's box is that of the words kept: the recogniser's own box also spans what it rejected.
+    line = _line_of(words, vertical)
     conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
-    vertical = (line.box[3] - line.box[1]) > 2 * (line.box[2] - line.box[0])
-    text = join_words(words, vertical=vertical).strip()
+    text = _without_frame_marks(join_words(words, vertical=vertical).strip())
     letters = sum(1 for ch in text if ch.isalpha() or ch.isdigit())
     if conf < min_confidence or letters == 0:
         return None

@@ -1,6 +1,7 @@
 """The pipeline's side of the resident services: JSON requests with the shared token."""
 
 import os
+import urllib.parse
 
 import requests
 
@@ -19,6 +20,10 @@ def call(url_variable, path, body):
     base = (os.environ.get(url_variable) or "").strip().rstrip("/")
     if not base:
         raise ServiceUnavailable(f"{url_variable} is not set")
+    address = urllib.parse.urlsplit(base)
+    if address.scheme != "http" or address.hostname not in ("127.0.0.1", "localhost", "::1"):
+        # The token is this machine's secret: it is never sent anywhere else.
+        raise ServiceUnavailable(f"{url_variable} is not a loopback http address")
     token = service_token()
     if not token:
         raise ServiceUnavailable("no service token")

@@ -11,17 +11,11 @@ import threading
 
 import numpy as np
 
-# Tesseract spreads work over OpenMP threads by default; on the small crops we
-# hand it that costs more than it gains, and a service must not take every core.
-os.environ.setdefault("OMP_THREAD_LIMIT", "1")
-
 RIL_BLOCK, RIL_PARA, RIL_TEXTLINE, RIL_WORD, RIL_SYMBOL = range(5)
 
 PSM_AUTO = 3
 PSM_SINGLE_BLOCK_VERT_TEXT = 5
 PSM_SINGLE_BLOCK = 6
-PSM_SINGLE_LINE = 7
-PSM_SPARSE_TEXT = 11
 
 WRITING_TOP_TO_BOTTOM = 2
 
@@ -50,7 +44,6 @@ def _load_library():
         p, i, c, f = ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_float
         ip = ctypes.POINTER(ctypes.c_int)
         signatures = {
-            "TessVersion": (c, []),
             "TessBaseAPICreate": (p, []),
             "TessBaseAPIDelete": (None, [p]),
             "TessBaseAPIInit2": (i, [p, c, c, i]),
@@ -101,10 +94,6 @@ def installed_languages():
     return {name[: -len(".traineddata")] for name in os.listdir(folder) if name.endswith(".traineddata")}
 
 
-def version():
-    return _load_library().TessVersion().decode()
-
-
 class Word:
     __slots__ = ("text", "conf", "box")
 
@@ -117,10 +106,6 @@ class Line:
 
     def __init__(self, words, box):
         self.words, self.box = words, box
-
-    @property
-    def text(self):
-        return " ".join(w.text for w in self.words)
 
 
 class LayoutBlock:

@@ -118,6 +118,37 @@ def make_page(lang, kind="plain", dark=False, size=(1600, 1200), font_size=44, v
     return Page(np.asarray(image), clean, blocks, lang, vertical)
 
 
+def make_balloon_page(lang="zh", size=(1600, 1200)):
+    """Speech balloons over hatched artwork, two of them side by side at the same height.
+
+    Returns the page and a map of the balloon outlines (which must survive the text removal)."""
+    clean = background("noise", size, seed=3)
+    art = Image.fromarray(clean)
+    draw = ImageDraw.Draw(art)
+    for x in range(0, size[0], 80):
+        draw.line([(x, 0), (x + 300, size[1])], fill=(120, 110, 100), width=3)
+    draw.rectangle([1000, 700, 1500, 1100], fill=(90, 140, 200))
+    outline = Image.new("L", size, 0)
+    outline_draw = ImageDraw.Draw(outline)
+    balloons = [((150, 100, 750, 420), ["你把地图放在哪里了？", "我们必须在日落前", "找到它。"]),
+                ((900, 150, 1450, 420), ["我把它放在厨房的", "桌子上。"]),
+                ((200, 750, 800, 1000), ["那我们现在就出发吧！"])]
+    for box, _ in balloons:
+        draw.ellipse(box, fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+        outline_draw.ellipse(box, outline=255, width=4)
+    clean = np.asarray(art).copy()
+    face = font(lang, 46)
+    blocks = []
+    for (x0, y0, x1, y1), lines in balloons:
+        y = (y0 + y1) / 2 - len(lines) * 30
+        for line in lines:
+            width = draw.textlength(line, font=face)
+            draw.text(((x0 + x1) / 2 - width / 2, y), line, font=face, fill=(0, 0, 0))
+            y += 60
+        blocks.append({"text": "".join(lines), "lines": lines, "box": [x0, y0, x1, y1]})
+    return Page(np.asarray(art), clean, blocks, lang, False), np.asarray(outline) > 0
+
+
 def character_error_rate(truth, found, lang):
     """Edit distance over the length of the truth; spaces do not count for CJK text."""
     if lang != "en":

@@ -2,7 +2,7 @@ import numpy as np
 import pytest
 
 from onnx_builder import fill_model
-from pages import make_page
+from pages import make_balloon_page, make_page
 from pipeline import image_io, inpainting
 from pipeline.masking import glyph_mask
 
@@ -45,6 +45,13 @@ def test_classical_inpainting_removes_the_text(pages_with_blocks, case):
     after = np.abs(filled.astype(float) - page.clean)[text].mean()
     assert after < 0.25 * before
     assert np.array_equal(filled[~mask], page.image[~mask])
+
+
+def test_balloon_outlines_survive_the_mask(recogniser):
+    page, outline = make_balloon_page()
+    mask = glyph_mask(page.image, recogniser.recognise(page.image, "zh")) > 0
+    assert (mask & outline).sum() < 0.002 * outline.sum()
+    assert (mask & _text_pixels(page)).sum() / _text_pixels(page).sum() > 0.99
 
 
 def _square(size=96):

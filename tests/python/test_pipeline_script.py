@@ -145,3 +145,12 @@ def test_a_cover_renders_from_the_pipelines_project(work_dir):
                             env=script_env(), timeout=120)
     assert result.returncode == 0, result.stderr
     assert Image.open(work_dir / "cover.png").size == (1600, 1200)
+
+
+def test_the_service_token_never_leaves_this_machine(monkeypatch):
+    from pipeline import service_client
+
+    monkeypatch.setenv("QUORVIN_SERVICE_TOKEN", TOKEN)
+    monkeypatch.setenv("QUORVIN_OCR_SERVICE_URL", "http://example.com:18765")
+    with pytest.raises(service_client.ServiceUnavailable, match="loopback"):
+        service_client.call("QUORVIN_OCR_SERVICE_URL", "/ocr", {})

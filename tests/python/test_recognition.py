@@ -1,7 +1,7 @@
 import numpy as np
 import pytest
 
-from pages import background, character_error_rate, make_page
+from pages import background, character_error_rate, make_balloon_page, make_page
 from pipeline.line_grouping import full_width_punctuation, group_lines, join_lines
 
 
@@ -53,6 +53,12 @@ def test_lines_are_grouped_into_balloon_sized_blocks_in_reading_order(recogniser
         assert abs(x0 - tx0) < 20 and abs(y0 - ty0) < 30 and abs(x1 - tx1) < 20
         assert found["text"] == truth["text"]
     assert blocks[0]["textColor"] == "#19191e"
+
+
+def test_balloons_side_by_side_stay_apart_over_busy_artwork(recogniser):
+    page, _ = make_balloon_page()
+    blocks = recogniser.recognise(page.image, "zh")
+    assert sorted(block["text"] for block in blocks) == sorted(page.text)
 
 
 @pytest.mark.parametrize("kind,dark", [("plain", False), ("gradient", True), ("noise", False)])
