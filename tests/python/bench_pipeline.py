@@ -23,7 +23,7 @@ sys.path[:0] = [os.path.join(REPO, "python"), HERE]
 from PIL import Image  # noqa: E402
 
 from fakes import FakeTranslator  # noqa: E402
-from pages import character_error_rate, make_page  # noqa: E402
+from pages import character_error_rate, make_balloon_page, make_page  # noqa: E402
 
 LANGUAGES = ("en", "zh", "cht", "jp", "kor")
 VARIANTS = (
@@ -32,7 +32,8 @@ VARIANTS = (
     ("noise", dict(kind="noise")),
     ("outlined", dict(kind="gradient", outlined=True)),
 )
-EXTRA = (("jp", "vertical", dict(kind="plain", vertical=True)), ("zh", "vertical", dict(kind="plain", vertical=True)))
+EXTRA = (("jp", "vertical", dict(kind="plain", vertical=True)), ("zh", "vertical", dict(kind="plain", vertical=True)),
+         ("zh", "balloons over artwork", None))
 
 
 def run_page(page, folder, env):
@@ -72,7 +73,7 @@ def main():
         for key in ("QUORVIN_OCR_SERVICE_URL", "QUORVIN_INPAINT_SERVICE_URL", "QUORVIN_EDITOR_FONTS_DIR"):
             env.pop(key, None)
         for index, (lang, name, options) in enumerate(cases):
-            page = make_page(lang, **options)
+            page = make_page(lang, **options) if options is not None else make_balloon_page(lang)[0]
             error_rate, cpu, wall = run_page(page, os.path.join(root, f"page-{index}"), env)
             rows.append((lang, name, error_rate, cpu, wall))
             print(f"{lang:4} {name:24} CER {error_rate * 100:5.1f} %   CPU {cpu:5.2f} s   wall {wall:5.2f} s",
