@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -101,7 +102,16 @@ void CommandTest::SetUp()
     ASSERT_TRUE((*db.value()).execute("DELETE FROM translation_tasks; DELETE FROM projects").ok());
 }
 
-void CommandTest::TearDown() { join_async_work(); }
+void CommandTest::TearDown()
+{
+    join_async_work();
+    // Workers run detached and each holds the task queue while it runs (its last act is a pass of
+    // its own); none may still be running when the process ends.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (host.state && host.state->queue.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(host.state ? host.state->queue.use_count() : 0, 1) << "a worker is still running";
+}
 
 Reply CommandTest::call(std::string const& name, nlohmann::json arguments)
 {
