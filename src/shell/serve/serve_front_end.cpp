@@ -1,6 +1,8 @@
 #include "shell/serve/serve_front_end.h"
 
+#include <chrono>
 #include <future>
+#include <thread>
 #include <sys/random.h>
 
 #include <fmt/format.h>
@@ -94,7 +96,13 @@ ServeFrontEnd::ServeFrontEnd(ServeOptions options, std::unique_ptr<Dialogs> dial
 
 ServeFrontEnd::~ServeFrontEnd() = default;
 
-void ServeFrontEnd::stop() { m_server->stop(); }
+void ServeFrontEnd::stop()
+{
+    // The server ignores a stop before its loop runs, so wait for the loop (or for run() to end).
+    while (!m_server->is_running() && !m_finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_server->stop();
+}
 
 void ServeFrontEnd::set_window_title(std::string const& title)
 {
@@ -115,8 +123,10 @@ Result<void> ServeFrontEnd::run(ShellApp& app)
     server.set_tcp_nodelay(true);
     int port = m_options.port == 0 ? server.bind_to_any_port("127.0.0.1")
                                    : (server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
-    if (port <= 0)
+    if (port <= 0) {
+        m_finished = true;
         return error(fmt::format("cannot listen on 127.0.0.1:{}", m_options.port));
+    }
     auto const host = fmt::format("127.0.0.1:{}", port);
     auto const origin = "http://" + host;
     m_title = std::string(app.context().main_window.title);
@@ -174,10 +184,15 @@ Result<void> ServeFrontEnd::run(ShellApp& app)
         send(response, scheme);
     });
 
-    TRY(app.run_setup());
+    auto setup = app.run_setup();
+    if (!setup.ok()) {
+        m_finished = true;
+        return setup;
+    }
     if (m_options.on_ready)
         m_options.on_ready(fmt::format("{}/?token={}", origin, m_token));
     server.listen_after_bind();
+    m_finished = true;
     app.emit_window_event(WindowEvent::CloseRequested);
     return {};
 }

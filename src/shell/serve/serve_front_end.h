@@ -52,6 +52,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Opener> m_opener;
     std::unique_ptr<httplib::Server> m_server;
+    std::atomic<bool> m_finished = false;
     std::string m_token;
     mutable std::mutex m_title_mutex;
     std::string m_title;
