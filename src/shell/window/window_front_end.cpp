@@ -165,6 +165,7 @@ Result<void> WindowFrontEnd::run(ShellApp& app)
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), std::string(window_settings.title).c_str());
     gtk_window_set_default_size(GTK_WINDOW(m_window), window_settings.width, window_settings.height);
+    gtk_window_set_icon_name(GTK_WINDOW(m_window), std::string(app.context().identity.identifier).c_str());
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), &session);
     g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
