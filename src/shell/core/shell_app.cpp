@@ -21,7 +21,7 @@ ShellApp::ShellApp(Parts parts, FrontEnd& front_end)
     m_parts.plugins.insert(m_parts.plugins.begin(), make_app_plugin());
 }
 
-// The threads end (finishing queued work) before the parts they use.
+// The threads end before the parts they use.
 ShellApp::~ShellApp() = default;
 
 std::shared_ptr<AppState> ShellApp::app_state() { return m_states.find<AppState>(); }

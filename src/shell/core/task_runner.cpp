@@ -13,6 +13,8 @@ TaskRunner::~TaskRunner()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        // Calls still waiting have no page left to answer.
+        m_queue.clear();
     }
     m_wake.notify_all();
     for (auto& thread : m_threads)

@@ -11,7 +11,8 @@ namespace qv {
 
 // Threads that run posted work in the order it was posted. One thread gives the application's
 // command thread (commands never overlap, as on a UI thread, but the window keeps painting);
-// several give the pool for asynchronous commands. Destruction finishes queued work first.
+// several give the pool for asynchronous commands. Destruction drops work that has not started and
+// waits for the work that has.
 class TaskRunner {
 public:
     explicit TaskRunner(unsigned threads);
