@@ -5,22 +5,16 @@ import re
 
 import numpy as np
 
+from .node_values import finite_number
+
 MAX_PATH_COMMANDS = 200_000
-
-
-def _number(value, default=0.0):
-    try:
-        number = float(value)
-    except (TypeError, ValueError):
-        return default
-    return number if math.isfinite(number) else default
 
 
 def corner_radii(value, width, height):
     if isinstance(value, (list, tuple)):
-        radii = [_number(v) for v in list(value)[:4]] + [0.0] * (4 - min(4, len(value)))
+        radii = [finite_number(v) for v in list(value)[:4]] + [0.0] * (4 - min(4, len(value)))
     else:
-        radii = [_number(value)] * 4
+        radii = [finite_number(value)] * 4
     limit = min(width, height) / 2
     return [min(max(0.0, r), limit) for r in radii]
 
@@ -49,8 +43,8 @@ def ellipse(width, height):
 
 
 def star(width, height, corners, inner_radius):
-    corners = max(3, min(int(_number(corners, 5)), 1000))
-    inner = min(1.0, max(0.0, _number(inner_radius, 0.382)))
+    corners = max(3, min(int(finite_number(corners, 5)), 1000))
+    inner = min(1.0, max(0.0, finite_number(inner_radius, 0.382)))
     points = []
     for index in range(corners * 2):
         angle = -math.pi / 2 + index * math.pi / corners
@@ -60,7 +54,7 @@ def star(width, height, corners, inner_radius):
 
 
 def regular_polygon(width, height, sides):
-    sides = max(3, min(int(_number(sides, 3)), 1000))
+    sides = max(3, min(int(finite_number(sides, 3)), 1000))
     angles = -math.pi / 2 + np.arange(sides) * 2 * math.pi / sides
     return np.stack([width / 2 + width / 2 * np.cos(angles), height / 2 + height / 2 * np.sin(angles)], axis=1)
 
@@ -70,9 +64,9 @@ def point_list(values):
     if not isinstance(values, list) or not values:
         return None
     if isinstance(values[0], dict):
-        points = [(_number(p.get("x")), _number(p.get("y"))) for p in values if isinstance(p, dict)]
+        points = [(finite_number(p.get("x")), finite_number(p.get("y"))) for p in values if isinstance(p, dict)]
     else:
-        numbers = [_number(v) for v in values]
+        numbers = [finite_number(v) for v in values]
         points = list(zip(numbers[0::2], numbers[1::2]))
     return np.array(points, np.float64) if len(points) >= 2 else None
 

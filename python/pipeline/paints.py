@@ -7,19 +7,12 @@ import cv2
 import numpy as np
 
 from . import colours
+from .node_values import finite_number
 
 _ALIGN_POINTS = {
     "top-left": (0, 0), "top": (0.5, 0), "top-right": (1, 0), "right": (1, 0.5), "bottom-right": (1, 1),
     "bottom": (0.5, 1), "bottom-left": (0, 1), "left": (0, 0.5), "center": (0.5, 0.5),
 }
-
-
-def _number(value, default=0.0):
-    try:
-        number = float(value)
-    except (TypeError, ValueError):
-        return default
-    return number if math.isfinite(number) else default
 
 
 def paint_list(value):
@@ -39,7 +32,7 @@ def paint_list(value):
 def is_visible(paint):
     kind = paint.get("type", "solid")
     if kind == "solid":
-        return colours.parse(paint.get("color", "#000000"))[3] * _number(paint.get("opacity", 1), 1) > 0
+        return colours.parse(paint.get("color", "#000000"))[3] * finite_number(paint.get("opacity", 1), 1) > 0
     return True
 
 
@@ -51,7 +44,8 @@ def _stops(paint):
         if isinstance(stop, str):
             offset, colour = default_offset, stop
         elif isinstance(stop, dict):
-            offset, colour = _number(stop.get("offset", default_offset), default_offset), stop.get("color", "#000000")
+            offset = finite_number(stop.get("offset", default_offset), default_offset)
+            colour = stop.get("color", "#000000")
         else:
             continue
         r, g, b, a = colours.parse(colour)
@@ -65,7 +59,7 @@ def _point(value, width, height, default):
         fx, fy = _ALIGN_POINTS.get(value, default)
         return fx * width, fy * height
     if isinstance(value, dict):
-        x, y = _number(value.get("x")), _number(value.get("y"))
+        x, y = finite_number(value.get("x")), finite_number(value.get("y"))
         if value.get("type") == "percent":
             return x * width, y * height
         return x, y
@@ -86,7 +80,7 @@ def _ramp(t, stops):
 def evaluate(paint, lx, ly, width, height, image_loader):
     """Premultiplied RGBA of a paint at the local coordinates lx, ly of a box of width × height."""
     kind = paint.get("type", "solid")
-    opacity = min(1.0, max(0.0, _number(paint.get("opacity", 1), 1)))
+    opacity = min(1.0, max(0.0, finite_number(paint.get("opacity", 1), 1)))
     if kind == "solid":
         r, g, b, a = colours.parse(paint.get("color", "#000000"))
         a *= opacity
@@ -99,7 +93,7 @@ def evaluate(paint, lx, ly, width, height, image_loader):
             x1, y1 = _point(paint.get("to"), width, height, (0.5, 1))
         else:
             # Top to bottom, turned clockwise by `rotation` about the centre, spanning the box.
-            angle = math.radians(_number(paint.get("rotation")))
+            angle = math.radians(finite_number(paint.get("rotation")))
             dx, dy = -math.sin(angle), math.cos(angle)
             half = abs(dx) * width / 2 + abs(dy) * height / 2
             cx, cy = width / 2, height / 2
@@ -113,7 +107,7 @@ def evaluate(paint, lx, ly, width, height, image_loader):
         x1, y1 = _point(paint.get("to"), width, height, (0.5, 1))
         radius = math.hypot(x1 - x0, y1 - y0) or 1.0
         ux, uy = (x1 - x0) / radius, (y1 - y0) / radius
-        stretch = _number(paint.get("stretch", 1), 1) or 1.0
+        stretch = finite_number(paint.get("stretch", 1), 1) or 1.0
         along = (lx - x0) * ux + (ly - y0) * uy
         across = (-(lx - x0) * uy + (ly - y0) * ux) / stretch
         t = np.sqrt(along * along + across * across) / radius

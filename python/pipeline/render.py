@@ -13,6 +13,7 @@ import numpy as np
 from PIL import Image
 
 from . import geometry, image_io, paints, text_render
+from .node_values import finite_number
 
 BASE_IMAGE_IDS = ("editor-image", "base-image")
 MAX_PAGE_PIXELS = 100_000_000
@@ -25,19 +26,11 @@ class RenderError(RuntimeError):
     pass
 
 
-def _number(value, default=0.0):
-    try:
-        number = float(value)
-    except (TypeError, ValueError):
-        return default
-    return number if math.isfinite(number) else default
-
-
 def node_matrix(node):
     """Local to parent coordinates: translate (x, y), rotate (degrees, clockwise), scale."""
-    x, y = _number(node.get("x")), _number(node.get("y"))
-    angle = math.radians(_number(node.get("rotation")))
-    sx, sy = _number(node.get("scaleX"), 1.0), _number(node.get("scaleY"), 1.0)
+    x, y = finite_number(node.get("x")), finite_number(node.get("y"))
+    angle = math.radians(finite_number(node.get("rotation")))
+    sx, sy = finite_number(node.get("scaleX"), 1.0), finite_number(node.get("scaleY"), 1.0)
     cos, sin = math.cos(angle), math.sin(angle)
     return np.array([[cos * sx, -sin * sy, x], [sin * sx, cos * sy, y], [0, 0, 1]], np.float64)
 
@@ -49,14 +42,14 @@ def _apply(matrix, points):
 def stroke_entries(node):
     """(paint, width) of every visible outline of a node, in drawing order."""
     stroke = node.get("stroke")
-    node_width = _number(node.get("strokeWidth"), 1.0 if isinstance(stroke, str) else 0.0)
+    node_width = finite_number(node.get("strokeWidth"), 1.0 if isinstance(stroke, str) else 0.0)
     entries = []
     for item in stroke if isinstance(stroke, list) else ([stroke] if stroke else []):
         if isinstance(item, str):
             paint, width = {"type": "solid", "color": item}, node_width
         elif isinstance(item, dict) and item.get("visible", True) is not False:
             style = item.get("style") if isinstance(item.get("style"), dict) else {}
-            width = _number(style.get("strokeWidth"), _number(item.get("strokeWidth"), node_width))
+            width = finite_number(style.get("strokeWidth"), finite_number(item.get("strokeWidth"), node_width))
             paint = item
         else:
             continue
@@ -132,8 +125,8 @@ class Renderer:
     # --- page ---
 
     def page_size(self):
-        width = _number((self.canvas or {}).get("width")) or _number(self.settings.get("width"))
-        height = _number((self.canvas or {}).get("height")) or _number(self.settings.get("height"))
+        width = finite_number((self.canvas or {}).get("width")) or finite_number(self.settings.get("width"))
+        height = finite_number((self.canvas or {}).get("height")) or finite_number(self.settings.get("height"))
         if width <= 0 or height <= 0:
             if not self.source_image:
                 raise RenderError("The project has no page size and no base image")
@@ -179,11 +172,11 @@ class Renderer:
         matrix = parent @ node_matrix(node)
         if abs(np.linalg.det(matrix[:2, :2])) < 1e-9:
             return
-        opacity *= min(1.0, max(0.0, _number(node.get("opacity"), 1.0)))
+        opacity *= min(1.0, max(0.0, finite_number(node.get("opacity"), 1.0)))
         if opacity <= 0:
             return
         tag = node.get("tag")
-        width, height = _number(node.get("width")), _number(node.get("height"))
+        width, height = finite_number(node.get("width")), finite_number(node.get("height"))
         if tag == "Text":
             self._draw_text(node, matrix, clip, opacity)
         elif tag == "Image":

@@ -7,28 +7,21 @@ import numpy as np
 from PIL import Image, ImageDraw
 
 from . import fonts, text_layout
+from .node_values import finite_number
 
 ITALIC_SLANT = math.tan(math.radians(12))
 MAX_FONT_SIZE = 2000.0
 MAX_TEXT_LENGTH = 20000
 
 
-def _number(value, default):
-    try:
-        number = float(value)
-    except (TypeError, ValueError):
-        return default
-    return number if math.isfinite(number) else default
-
-
 def _relative(value, size, default):
     """A length given in pixels or as {type: "percent", value} of the font size."""
     if isinstance(value, dict):
-        amount = _number(value.get("value"), None)
+        amount = finite_number(value.get("value"), None)
         if amount is None:
             return default
         return amount / 100 * size if value.get("type") == "percent" and abs(amount) > 4 else amount * size
-    return _number(value, default)
+    return finite_number(value, default)
 
 
 class TextSpec:
@@ -36,9 +29,9 @@ class TextSpec:
 
     def __init__(self, node, language):
         self.text = str(node.get("text", ""))[:MAX_TEXT_LENGTH]
-        self.size = min(MAX_FONT_SIZE, max(1.0, _number(node.get("fontSize"), 12.0)))
+        self.size = min(MAX_FONT_SIZE, max(1.0, finite_number(node.get("fontSize"), 12.0)))
         weight = node.get("fontWeight", "normal")
-        self.bold = weight in ("bold", "bolder") or _number(weight, 400) >= 600
+        self.bold = weight in ("bold", "bolder") or finite_number(weight, 400) >= 600
         self.italic = bool(node.get("italic")) or node.get("fontStyle") == "italic"
         self.font_id = fonts.normalise_font_id(node.get("fontFamily"), language, self.text)
         self.line_height = max(1.0, _relative(node.get("lineHeight"), self.size, self.size * 1.5))
@@ -46,7 +39,7 @@ class TextSpec:
         self.align = node.get("textAlign", "left")
         self.vertical_align = node.get("verticalAlign", "top")
         self.wrap = node.get("textWrap", "normal")
-        width, height = _number(node.get("width"), 0.0), _number(node.get("height"), 0.0)
+        width, height = finite_number(node.get("width"), 0.0), finite_number(node.get("height"), 0.0)
         self.width, self.height = (width if width > 0 else None), (height if height > 0 else None)
         self.style = text_layout.Style(self.font_id, self.size, self.bold, self.italic, self.letter_spacing,
                                        fonts.script_language(language, self.text))
