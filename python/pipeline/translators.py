@@ -102,6 +102,17 @@ class _Service:
         raise TranslationError(messages.text("rejected", service=self.name, status=status,
                                              detail=self._detail(response) or response.reason))
 
+    def _translate_in_batches(self, texts, max_items, max_chars, send, text_key):
+        """The translations of texts in their order; `send` posts one batch and returns the answer's items."""
+        results = [None] * len(texts)
+        for batch in _batches(texts, max_items, max_chars):
+            items = send([texts[i] for i in batch])
+            if not isinstance(items, list) or len(items) != len(batch):
+                raise TranslationError(messages.text("bad_answer", service=self.name))
+            for index, item in zip(batch, items):
+                results[index] = str(item.get(text_key, "")) if isinstance(item, dict) else ""
+        return results
+
 
 class DeepL(_Service):
     name = "DeepL"
@@ -123,18 +134,15 @@ class DeepL(_Service):
         if target_code is None:
             raise Unsupported(messages.text("unsupported", service=self.name, language=target))
         source_code = languages.deepl_source(source)
-        results = [None] * len(texts)
-        for batch in _batches(texts, 50, 60000):
-            payload = {"text": [texts[i] for i in batch], "target_lang": target_code}
+
+        def send(batch):
+            payload = {"text": batch, "target_lang": target_code}
             if source_code:
                 payload["source_lang"] = source_code
             answer = self._post(self.url, payload, {"Authorization": f"DeepL-Auth-Key {self.key}"})
-            items = answer.get("translations") if isinstance(answer, dict) else None
-            if not isinstance(items, list) or len(items) != len(batch):
-                raise TranslationError(messages.text("bad_answer", service=self.name))
-            for index, item in zip(batch, items):
-                results[index] = str(item.get("text", "")) if isinstance(item, dict) else ""
-        return results
+            return answer.get("translations") if isinstance(answer, dict) else None
+
+        return self._translate_in_batches(texts, 50, 60000, send, "text")
 
 
 class Google(_Service):
@@ -166,12 +174,10 @@ class Google(_Service):
         except (ValueError, AttributeError):
             return set()
         reasons = set()
-        for item in error.get("errors", []) if isinstance(error, dict) else []:
-            if isinstance(item, dict) and item.get("reason"):
-                reasons.add(str(item["reason"]))
-        for item in error.get("details", []) if isinstance(error, dict) else []:
-            if isinstance(item, dict) and item.get("reason"):
-                reasons.add(str(item["reason"]))
+        for field in ("errors", "details"):
+            for item in error.get(field, []) if isinstance(error, dict) else []:
+                if isinstance(item, dict) and item.get("reason"):
+                    reasons.add(str(item["reason"]))
         if isinstance(error, dict) and error.get("status"):
             reasons.add(str(error["status"]))
         return reasons
@@ -181,19 +187,16 @@ class Google(_Service):
         if target_code is None:
             raise Unsupported(messages.text("unsupported", service=self.name, language=target))
         source_code = languages.google_code(source)
-        results = [None] * len(texts)
-        for batch in _batches(texts, 128, 25000):
-            payload = {"q": [texts[i] for i in batch], "target": target_code, "format": "text"}
+
+        def send(batch):
+            payload = {"q": batch, "target": target_code, "format": "text"}
             if source_code:
                 payload["source"] = source_code
             answer = self._post(self.url, payload, {"X-Goog-Api-Key": self.key})
             data = answer.get("data") if isinstance(answer, dict) else None
-            items = data.get("translations") if isinstance(data, dict) else None
-            if not isinstance(items, list) or len(items) != len(batch):
-                raise TranslationError(messages.text("bad_answer", service=self.name))
-            for index, item in zip(batch, items):
-                results[index] = str(item.get("translatedText", "")) if isinstance(item, dict) else ""
-        return results
+            return data.get("translations") if isinstance(data, dict) else None
+
+        return self._translate_in_batches(texts, 128, 25000, send, "translatedText")
 
 
 def configured():
