@@ -2,6 +2,8 @@
 
 import unicodedata
 
+from .disjoint_sets import DisjointSets
+
 
 def _is_wide(char):
     """Characters of scripts written without spaces between words."""
@@ -107,23 +109,13 @@ def _belongs_together(a, b):
 
 def group_lines(lines):
     """Groups lines (dicts with box, size, vertical) into blocks: lists of lines in reading order."""
-    parent = list(range(len(lines)))
-
-    def find(i):
-        while parent[i] != i:
-            parent[i] = parent[parent[i]]
-            i = parent[i]
-        return i
-
+    sets = DisjointSets(len(lines))
     for i in range(len(lines)):
         for j in range(i + 1, len(lines)):
             if _belongs_together(lines[i], lines[j]):
-                parent[find(i)] = find(j)
-    groups = {}
-    for index, line in enumerate(lines):
-        groups.setdefault(find(index), []).append(line)
+                sets.join(i, j)
     blocks = []
-    for members in groups.values():
+    for members in sets.groups(lines):
         if members[0]["vertical"]:
             members.sort(key=lambda line: -line["box"][2])  # columns run right to left
         else:

@@ -4,6 +4,8 @@
 import cv2
 import numpy as np
 
+from .disjoint_sets import DisjointSets
+
 
 def _letter_like(width, height, area):
     """Letters are compact; hatching, panel borders and long strokes are not."""
@@ -21,14 +23,7 @@ def component_lines(text, box):
     count, _, stats, _ = cv2.connectedComponentsWithStats(crop, connectivity=8)
     shapes = [tuple(int(v) for v in stats[i][:5]) for i in range(1, count) if _letter_like(*stats[i][2:5])]
     shapes.sort()
-    parent = list(range(len(shapes)))
-
-    def find(i):
-        while parent[i] != i:
-            parent[i] = parent[parent[i]]
-            i = parent[i]
-        return i
-
+    sets = DisjointSets(len(shapes))
     for i, (ax, ay, aw, ah, _) in enumerate(shapes):
         for j in range(i + 1, len(shapes)):
             bx, by, bw, bh, _ = shapes[j]
@@ -37,12 +32,9 @@ def component_lines(text, box):
                 break  # sorted by x: every later shape is farther still
             overlap = min(ay + ah, by + bh) - max(ay, by)
             if overlap >= 0.5 * min(ah, bh) and min(ah, bh) * 8 >= taller:
-                parent[find(i)] = find(j)
-    groups = {}
-    for index, shape in enumerate(shapes):
-        groups.setdefault(find(index), []).append(shape)
+                sets.join(i, j)
     lines = []
-    for members in groups.values():
+    for members in sets.groups(shapes):
         heights = sorted(h for _, _, _, h, _ in members)
         size = heights[len(heights) * 3 // 4]
         if len(members) < 2 and size < 12:
