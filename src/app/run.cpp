@@ -65,14 +65,21 @@ void add_application(ShellBuilder& builder)
         .invoke_handler(dispatch_command);
 }
 
-Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions const& options)
+// Interrupts end the server from a thread of their own. They are blocked before any other thread
+// starts, since a thread that inherits an open mask would let an interrupt kill the process before
+// the local services are stopped.
+sigset_t block_interrupts()
 {
-    // Interrupts end the server from a thread of their own; every other thread keeps them blocked.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions const& options, sigset_t signals)
+{
     std::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<Dialogs> dialogs;
@@ -100,6 +107,8 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
 
 int run(RunOptions const& options)
 {
+    bool const serve = options.mode == RunOptions::Mode::Serve;
+    sigset_t const interrupts = serve ? block_interrupts() : sigset_t {};
     ShellBuilder builder;
     add_application(builder);
     auto context = build_context_on_large_stack();
@@ -107,8 +116,8 @@ int run(RunOptions const& options)
         std::fprintf(stderr, "%s\n", context.error().c_str());
         return 1;
     }
-    auto result = options.mode == RunOptions::Mode::Serve ? run_serve(builder, context.release_value(), options)
-                                                          : run_window(builder, context.release_value());
+    auto result = serve ? run_serve(builder, context.release_value(), options, interrupts)
+                        : run_window(builder, context.release_value());
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", result.error().c_str());
         return 1;
