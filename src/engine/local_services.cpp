@@ -20,14 +20,24 @@ void record_failure(ServicesState& services, std::string message)
         *last_error.value() = std::move(message);
 }
 
+bool is_running(ChildProcess& child)
+{
+    auto status = child.wait_for(std::chrono::milliseconds(0));
+    return status.ok() && !status.value();
+}
+
 Result<void> start_into_slot(ServiceSpec const& spec, std::string const& token, WarmupLimits const& limits,
     PoisonableMutex<std::shared_ptr<ChildProcess>>& slot, std::atomic<bool>& ready)
 {
     auto child = TRY(start_python_service(spec, token, limits));
     {
-        // A process already in the slot is released, not stopped; the new one is probed ready.
         auto held = TRY(slot.lock());
-        *held = std::move(child);
+        // When the service answered without a new child, the answer most likely came from our own
+        // process still in the slot: keep it, so that closing the window still stops it. Any other
+        // process in the slot is released, not stopped.
+        bool const keep_running_own = !child && *held && is_running(**held);
+        if (!keep_running_own)
+            *held = std::move(child);
     }
     ready = true;
     return {};

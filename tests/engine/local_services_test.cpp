@@ -250,6 +250,24 @@ TEST(LocalServices, TheLimitEndsAWarmUpThatWaitsOnASilentService)
     EXPECT_TRUE(Services::gone(Services::pids("ocr").at(0)));
 }
 
+TEST(LocalServices, ASecondWarmUpKeepsItsOwnRunningServicesSoCloseStillStopsThem)
+{
+    Services services;
+    ASSERT_TRUE(services.warm_up().ready);
+    auto const ocr = Services::pids("ocr").at(0);
+    auto const inpaint = Services::pids("inpaint").at(0);
+
+    // The services answer their probes, so nothing new is started.
+    ASSERT_TRUE(services.warm_up().ready);
+    EXPECT_EQ(Services::pids("ocr").size(), 1u);
+    EXPECT_TRUE(services.has_child(services.state->ocr_process));
+    EXPECT_TRUE(services.has_child(services.state->inpaint_process));
+
+    stop_python_services(*services.state);
+    EXPECT_TRUE(Services::gone(ocr));
+    EXPECT_TRUE(Services::gone(inpaint));
+}
+
 TEST(LocalServices, AServiceAlreadyAnsweringIsUsedWithoutAProcess)
 {
     RawServer ocr([](std::string const&) { return healthy("ocr"); });
