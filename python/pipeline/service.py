@@ -81,6 +81,14 @@ class ServiceError(Exception):
         self.status = status
 
 
+def required_text(body, key):
+    """A request field that must be a non-blank string."""
+    value = body.get(key)
+    if not isinstance(value, str) or not value.strip():
+        raise ServiceError(400, f"{key} is required")
+    return value
+
+
 def _handler_class(name, token, routes, log):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"

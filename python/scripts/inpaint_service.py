@@ -13,15 +13,10 @@ from pipeline import image_io, inpainting, service  # noqa: E402
 inpainter = None
 
 
-def _path(body, key):
-    value = body.get(key)
-    if not isinstance(value, str) or not value.strip():
-        raise service.ServiceError(400, f"{key} is required")
-    return value
-
-
 def inpaint(body):
-    image_path, mask_path, output_path = _path(body, "imagePath"), _path(body, "maskPath"), _path(body, "outputPath")
+    image_path = service.required_text(body, "imagePath")
+    mask_path = service.required_text(body, "maskPath")
+    output_path = service.required_text(body, "outputPath")
     model = body.get("model") if isinstance(body.get("model"), str) else ""
     try:
         method = inpainting.inpaint_file(inpainter, image_path, mask_path, output_path,

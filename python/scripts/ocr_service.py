@@ -14,15 +14,8 @@ from pipeline.recognition import Recogniser  # noqa: E402
 recogniser = Recogniser()
 
 
-def _text(body, key):
-    value = body.get(key)
-    if not isinstance(value, str) or not value.strip():
-        raise service.ServiceError(400, f"{key} is required")
-    return value
-
-
 def recognise(body):
-    path = _text(body, "imagePath")
+    path = service.required_text(body, "imagePath")
     language = body.get("sourceLang") if isinstance(body.get("sourceLang"), str) else "en"
     try:
         rgb = image_io.load_rgb(path)
