@@ -41,8 +41,20 @@ struct Runner {
     Result<void> run(json const& scenario, std::optional<std::string> resume_stage = std::nullopt)
     {
         write_pipeline_scenario(work_dir, scenario);
-        return run_pipeline(PipelineRun { state.db, state.services, state.processes, id, work_dir, "ja", "zh-CN",
-            std::move(resume_stage) });
+        return run_pipeline(pipeline_run(std::move(resume_stage)));
+    }
+
+    // A run on another thread, for tests that act while it is under way.
+    std::future<Result<void>> start(json const& scenario)
+    {
+        write_pipeline_scenario(work_dir, scenario);
+        return std::async(std::launch::async, [this] { return run_pipeline(pipeline_run(std::nullopt)); });
+    }
+
+    PipelineRun pipeline_run(std::optional<std::string> resume_stage)
+    {
+        return PipelineRun { state.db, state.services, state.processes, id, work_dir, "ja", "zh-CN",
+            std::move(resume_stage) };
     }
 
     TranslationTask task() { return read_task(state, id); }
@@ -320,13 +332,9 @@ TEST(PipelineRunner, MissingScriptFailsBeforeAnythingStarts)
 TEST(PipelineRunner, UserPauseKillsThePipelineAndEndsWithTheSentinel)
 {
     Runner runner;
-    write_pipeline_scenario(runner.work_dir, { { "steps",
+    auto running = runner.start({ { "steps",
         { { { "pid", "pid.txt" } }, { { "out", R"({"type":"progress","stage":"ocr","progress":10})" } },
             { { "wait_for", "never" } } } } });
-    auto running = std::async(std::launch::async, [&] {
-        return run_pipeline(PipelineRun { runner.state.db, runner.state.services, runner.state.processes, runner.id,
-            runner.work_dir, "ja", "zh-CN", std::nullopt });
-    });
     ASSERT_TRUE(eventually([&] { return runner.task().status == TaskStatus::Ocr; }));
     {
         auto db = runner.state.db->lock();
@@ -347,14 +355,10 @@ TEST(PipelineRunner, UserPauseKillsThePipelineAndEndsWithTheSentinel)
 TEST(PipelineRunner, PauseFoundAtTheNextLineStopsThePipeline)
 {
     Runner runner;
-    write_pipeline_scenario(runner.work_dir, { { "steps",
+    auto running = runner.start({ { "steps",
         { { { "pid", "pid.txt" } }, { { "out", R"({"type":"progress","stage":"ocr","progress":10})" } },
             { { "wait_for", "go" } }, { { "out", R"({"type":"progress","stage":"mask","progress":40})" } },
             { { "wait_for", "never" } } } } });
-    auto running = std::async(std::launch::async, [&] {
-        return run_pipeline(PipelineRun { runner.state.db, runner.state.services, runner.state.processes, runner.id,
-            runner.work_dir, "ja", "zh-CN", std::nullopt });
-    });
     ASSERT_TRUE(eventually([&] { return runner.task().status == TaskStatus::Ocr; }));
     {
         // The pause is stored but its kill is never made.
@@ -375,12 +379,8 @@ TEST(PipelineRunner, PauseFoundAtTheNextLineStopsThePipeline)
 TEST(PipelineRunner, ARunKilledByAPauseNeverFailsTheResumedTask)
 {
     Runner runner;
-    write_pipeline_scenario(runner.work_dir, { { "steps",
+    auto running = runner.start({ { "steps",
         { { { "out", R"({"type":"progress","stage":"ocr","progress":10})" } }, { { "wait_for", "never" } } } } });
-    auto running = std::async(std::launch::async, [&] {
-        return run_pipeline(PipelineRun { runner.state.db, runner.state.services, runner.state.processes, runner.id,
-            runner.work_dir, "ja", "zh-CN", std::nullopt });
-    });
     ASSERT_TRUE(eventually([&] { return runner.task().status == TaskStatus::Ocr; }));
     {
         // Paused, resumed and claimed again before the old run has noticed anything.
