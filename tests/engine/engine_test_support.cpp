@@ -6,10 +6,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "db/config_store.h"
 #include "db/task_queries.h"
 #include "platform/paths/app_folders.h"
 #include "platform/uuid.h"
 #include "state/app_paths.h"
+#include "support/result_assertions.h"
 
 namespace qv::testing {
 
@@ -65,6 +67,22 @@ TranslationTask read_task(AppState& state, std::string const& id)
 }
 
 fs::path work_dir_of(AppState& state, std::string const& id) { return read_task(state, id).work_dir; }
+
+void store_setting(AppState& state, std::string const& key, std::string const& value)
+{
+    auto db = state.db->lock();
+    ASSERT_OK(db);
+    ASSERT_OK(set_config(*db.value(), key, value));
+}
+
+void set_task_limit(AppState& state, std::string const& value) { store_setting(state, "max_concurrent_tasks", value); }
+
+void execute_sql(AppState& state, std::string const& sql)
+{
+    auto db = state.db->lock();
+    ASSERT_OK(db);
+    ASSERT_OK(db.value()->execute(sql));
+}
 
 void write_pipeline_scenario(fs::path const& work_dir, nlohmann::json const& scenario)
 {

@@ -31,6 +31,13 @@ std::string add_local_task(EngineState& engine, std::string const& file_name = "
 TranslationTask read_task(AppState& state, std::string const& id);
 std::filesystem::path work_dir_of(AppState& state, std::string const& id);
 
+// Stores a setting in the state's database.
+void store_setting(AppState& state, std::string const& key, std::string const& value);
+// The most tasks that may run at once.
+void set_task_limit(AppState& state, std::string const& value);
+// Runs a statement on the state's database, for rows the store functions do not write.
+void execute_sql(AppState& state, std::string const& sql);
+
 // What the fake pipeline of the task does (see run_pipeline.py).
 void write_pipeline_scenario(std::filesystem::path const& work_dir, nlohmann::json const& scenario);
 

@@ -1,7 +1,6 @@
 #include <future>
 #include <gtest/gtest.h>
 
-#include "db/config_store.h"
 #include "db/project_queries.h"
 #include "db/task_queries.h"
 #include "db/task_transitions.h"
@@ -65,12 +64,7 @@ struct Runner {
         return slots.ok() && slots.value()->contains(id);
     }
 
-    void configure(std::string const& key, std::string const& value)
-    {
-        auto db = state.db->lock();
-        ASSERT_OK(db);
-        ASSERT_OK(set_config(*db.value(), key, value));
-    }
+    void configure(std::string const& key, std::string const& value) { store_setting(state, key, value); }
 };
 
 json lines(std::vector<std::string> const& out, int exit_code = 1)

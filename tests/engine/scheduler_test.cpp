@@ -3,7 +3,6 @@
 #include <set>
 #include <thread>
 
-#include "db/config_store.h"
 #include "db/task_queries.h"
 #include "db/task_transitions.h"
 #include "engine/scheduler.h"
@@ -30,20 +29,6 @@ struct RecordedLaunches {
     }
 };
 
-void execute(AppState& state, std::string const& sql)
-{
-    auto db = state.db->lock();
-    ASSERT_OK(db);
-    ASSERT_OK(db.value()->execute(sql));
-}
-
-void set_limit(AppState& state, std::string const& value)
-{
-    auto db = state.db->lock();
-    ASSERT_OK(db);
-    ASSERT_OK(set_config(*db.value(), "max_concurrent_tasks", value));
-}
-
 void make_active(AppState& state, std::string const& id)
 {
     auto db = state.db->lock();
@@ -55,7 +40,7 @@ void make_active(AppState& state, std::string const& id)
 void age_tasks(AppState& state, std::vector<std::string> const& ids_oldest_first)
 {
     for (std::size_t i = 0; i < ids_oldest_first.size(); ++i)
-        execute(state, "UPDATE translation_tasks SET created_at = '2024-01-01T00:00:" + std::to_string(10 + i)
+        execute_sql(state, "UPDATE translation_tasks SET created_at = '2024-01-01T00:00:" + std::to_string(10 + i)
                 + "+00:00' WHERE id = '" + ids_oldest_first[i] + "'");
 }
 
@@ -66,9 +51,9 @@ TEST(SchedulingPass, UnusableLimitsCountAsFive)
     for (std::string const stored : { "0", "-3", "abc", "<missing>" }) {
         auto engine = make_engine_state();
         if (stored == "<missing>")
-            execute(engine->state, "DELETE FROM app_config WHERE key = 'max_concurrent_tasks'");
+            execute_sql(engine->state, "DELETE FROM app_config WHERE key = 'max_concurrent_tasks'");
         else
-            set_limit(engine->state, stored);
+            set_task_limit(engine->state, stored);
         for (int i = 0; i < 7; ++i)
             add_local_task(*engine);
 
@@ -82,14 +67,14 @@ TEST(SchedulingPass, ClaimsTheOldestWaitingTasksUpToTheLimit)
 {
     auto engine = make_engine_state();
     auto& state = engine->state;
-    set_limit(state, "2");
+    set_task_limit(state, "2");
     auto const active = add_local_task(*engine);
     make_active(state, active);
     auto const first_queued = add_local_task(*engine);
     auto const older_pending = add_local_task(*engine);
     auto const last_queued = add_local_task(*engine);
     age_tasks(state, { active, older_pending, first_queued, last_queued });
-    execute(state, "UPDATE translation_tasks SET status = 'pending' WHERE id = '" + older_pending + "'");
+    execute_sql(state, "UPDATE translation_tasks SET status = 'pending' WHERE id = '" + older_pending + "'");
 
     RecordedLaunches launches;
     schedule_queued_tasks(state.queue, launches.launcher());
@@ -114,7 +99,7 @@ TEST(SchedulingPass, ClaimsTheOldestWaitingTasksUpToTheLimit)
     EXPECT_EQ(read_task(state, active).status, TaskStatus::Translate);
 
     // A lowered limit below the active count claims nothing and leaves running tasks alone.
-    set_limit(state, "1");
+    set_task_limit(state, "1");
     schedule_queued_tasks(state.queue, launches.launcher());
     EXPECT_EQ(launches.jobs.size(), 1u);
     EXPECT_EQ(read_task(state, active).status, TaskStatus::Translate);
@@ -131,7 +116,7 @@ TEST(SchedulingPass, OnlyTheExactEngineWordCloudGetsCloudParameters)
         auto engine = make_engine_state();
         auto const id = add_local_task(*engine);
         // NULL columns read as the empty token, the empty model and ignore-product true.
-        execute(engine->state, "UPDATE translation_tasks SET engine_mode = '" + engine_mode
+        execute_sql(engine->state, "UPDATE translation_tasks SET engine_mode = '" + engine_mode
                 + "', cloud_access_token = NULL, model_key = NULL, ignore_product = NULL WHERE id = '" + id + "'");
 
         RecordedLaunches launches;
@@ -151,7 +136,7 @@ TEST(SchedulingPass, OnlyTheExactEngineWordCloudGetsCloudParameters)
 TEST(SchedulingPass, PassesFromManyThreadsNeverExceedTheFreeSlots)
 {
     auto engine = make_engine_state();
-    set_limit(engine->state, "3");
+    set_task_limit(engine->state, "3");
     for (int i = 0; i < 20; ++i)
         add_local_task(*engine);
 
@@ -173,7 +158,7 @@ TEST(SchedulingPass, ATaskWhoseWorkerCannotStartFailsAndFreesItsSlot)
 {
     auto engine = make_engine_state();
     auto& state = engine->state;
-    set_limit(state, "2");
+    set_task_limit(state, "2");
     auto const unlucky = add_local_task(*engine);
     auto const lucky = add_local_task(*engine);
     auto const waiting = add_local_task(*engine);

@@ -30,9 +30,7 @@ struct Completion {
 
     void set_columns(std::string const& assignments)
     {
-        auto db = state.db->lock();
-        ASSERT_OK(db);
-        ASSERT_OK(db.value()->execute("UPDATE translation_tasks SET " + assignments + " WHERE id = '" + id + "'"));
+        execute_sql(state, "UPDATE translation_tasks SET " + assignments + " WHERE id = '" + id + "'");
     }
 
     // A task of a batch of picked files, exported by `save_mode` (NULL for none).

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "db/config_store.h"
 #include "db/task_queries.h"
 #include "engine/cloud_flow_hook.h"
 #include "engine/scheduler.h"
@@ -30,18 +29,8 @@ TaskJob claim_job(AppState& state)
 
 void set_cloud(AppState& state, std::string const& id, std::string const& token)
 {
-    auto db = state.db->lock();
-    ASSERT_OK(db);
-    ASSERT_OK(db.value()->execute("UPDATE translation_tasks SET engine_mode = 'cloud', model_key = 'm1', "
-                                  "ignore_product = 0, cloud_access_token = '"
-        + token + "' WHERE id = '" + id + "'"));
-}
-
-void set_limit(AppState& state, std::string const& value)
-{
-    auto db = state.db->lock();
-    ASSERT_OK(db);
-    ASSERT_OK(set_config(*db.value(), "max_concurrent_tasks", value));
+    execute_sql(state, "UPDATE translation_tasks SET engine_mode = 'cloud', model_key = 'm1', ignore_product = 0, "
+                       "cloud_access_token = '" + token + "' WHERE id = '" + id + "'");
 }
 
 struct CloudRunnerInstalled {
@@ -166,7 +155,7 @@ TEST(TaskWorker, EveryEndingRunsOnePassSoTheNextTaskStarts)
 {
     auto engine = make_engine_state();
     auto& state = engine->state;
-    set_limit(state, "1");
+    set_task_limit(state, "1");
     auto const first = add_local_task(*engine);
     auto const second = add_local_task(*engine);
     auto job = claim_job(state);
