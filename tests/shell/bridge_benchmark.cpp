@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include "commands/command_table.h"
+#include "fake_front_end.h"
 #include "shell/core/cancelling_dialogs.h"
 #include "shell/core/shell_app.h"
 #include "shell/core/system_opener.h"
@@ -27,15 +28,7 @@ struct Server {
         options.on_ready = [this](std::string const& url) { ready.set_value(url); };
         front_end = std::make_unique<ServeFrontEnd>(std::move(options), std::make_unique<CancellingDialogs>(),
             std::make_unique<SystemOpener>());
-        builder.invoke_handler([this](CommandCall call, CommandHost& host) {
-            for (auto const& entry : entries) {
-                if (entry.name == call.name) {
-                    entry.invoke(call, host);
-                    return true;
-                }
-            }
-            return false;
-        });
+        builder.invoke_handler(testing::invoke_handler_for(entries));
         thread = std::thread([this] { (void)builder.run({}, *front_end); });
         auto url = ready.get_future().get();
         port = std::stoi(url.substr(url.find(':', 5) + 1));

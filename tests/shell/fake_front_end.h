@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "shell/core/front_end.h"
 #include "shell/core/shell_app.h"
 #include "../commands/fake_command_host.h"
@@ -37,6 +38,20 @@ public:
     std::optional<Theme> window_theme;
     std::optional<Theme> app_theme;
 };
+
+// An invoke handler over a few test commands, each run on the calling thread; `entries` must outlive it.
+inline InvokeHandler invoke_handler_for(std::vector<CommandEntry> const& entries)
+{
+    return [&entries](CommandCall call, CommandHost& host) {
+        for (auto const& entry : entries) {
+            if (entry.name == call.name) {
+                entry.invoke(call, host);
+                return true;
+            }
+        }
+        return false;
+    };
+}
 
 // A table of plain bytes standing in for the embedded frontend.
 class MemoryAssets final : public AssetSource {

@@ -30,15 +30,7 @@ public:
         AppContext context;
         context.assets = &assets;
         context.asset_scope = std::move(scope);
-        builder.invoke_handler([this](CommandCall call, CommandHost& host) {
-            for (auto const& entry : entries) {
-                if (entry.name == call.name) {
-                    entry.invoke(call, host);
-                    return true;
-                }
-            }
-            return false;
-        });
+        builder.invoke_handler(testing::invoke_handler_for(entries));
         thread = std::thread([this, context = std::move(context)]() mutable {
             auto result = builder.run(std::move(context), *front_end);
             EXPECT_TRUE(result.ok());
