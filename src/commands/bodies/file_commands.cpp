@@ -1,13 +1,10 @@
 #include "commands/bodies/file_commands.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "cloud_api/cloud_client.h"
 #include "commands/bodies/bytes.h"
-#include "platform/process/unique_fd.h"
+#include "platform/paths/file_io.h"
 #include "platform/text.h"
 #include "state/app_paths.h"
 #include "state/data_dir_files.h"
@@ -18,25 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads a whole file keeping the system's error code, which decides the code of the message.
+// The system's error code of a failed read decides the code of the message.
 Result<std::vector<std::uint8_t>> read_outside_file(fs::path const& path)
 {
-    auto fail = [&] { return error(file_read_error(path, std::error_code(errno, std::system_category()))); };
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return fail();
-    std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    for (;;) {
-        auto const count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return fail();
-        if (count == 0)
-            return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
+    std::error_code code;
+    auto bytes = read_file_bytes(path, code);
+    if (!bytes)
+        return error(file_read_error(path, code));
+    return to_bytes(*bytes);
 }
 
 } // namespace
