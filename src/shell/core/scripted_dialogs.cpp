@@ -1,9 +1,9 @@
 #include "shell/core/scripted_dialogs.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "platform/json/strict_json.h"
+#include "platform/paths/file_io.h"
 
 namespace qv {
 
@@ -28,8 +28,10 @@ ScriptedDialogs::Answer ScriptedDialogs::next_answer(std::string const& kind, st
     std::lock_guard lock(m_mutex);
     auto index = m_calls[kind]++;
     std::ofstream(m_script.string() + ".log", std::ios::app) << log_line << '\n';
-    std::ifstream in(m_script, std::ios::binary);
-    auto parsed = parse_json_strict(std::string(std::istreambuf_iterator<char>(in), {}));
+    auto script = read_file_bytes(m_script);
+    if (!script.ok())
+        return {};
+    auto parsed = parse_json_strict(script.value());
     if (!parsed.ok() || !parsed.value().is_object())
         return {};
     auto list = parsed.value().find(kind);
