@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/file_ops.h"
+#include "platform/json/strict_json.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
 #include "state/data_dir_files.h"
@@ -14,28 +15,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string json_string(std::string_view text)
-{
-    std::string out = "\"";
-    for (char const c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-            else
-                out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string source_extension(std::string_view file_name)
 {
@@ -59,7 +38,8 @@ std::optional<std::string> file_name_extension(std::string_view file_name)
 Result<void> write_task_meta(fs::path const& work_dir, std::string_view file_name)
 {
     TRY(create_dirs(work_dir));
-    return write_file_bytes(work_dir / "task.meta.json", "{\"fileName\":" + json_string(file_name) + "}");
+    return write_file_bytes(work_dir / "task.meta.json",
+        write_json_text(nlohmann::json { { "fileName", std::string(file_name) } }));
 }
 
 Result<fs::path> store_source_image(fs::path const& work_dir, std::string_view file_name, std::string_view bytes)
