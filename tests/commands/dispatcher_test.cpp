@@ -1,3 +1,4 @@
+#include <set>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,182 @@ TEST_F(DispatcherFixture, AsyncCommandIsAnsweredWhenThePoolRunsIt)
     host.run_pending();
     ASSERT_EQ(log.replies.size(), 1u);
     EXPECT_EQ(log.replies[0].json, R"("p:1")");
+}
+
+// The real table against the catalogue: every name, whether the state comes first, and each
+// argument's key, kind and place in the reading order. No body runs: every probed call fails
+// while its arguments are read.
+enum class Kind { Text, OptionalText, Boolean, OptionalBoolean, OptionalInteger, Bytes, OptionalBytes, Texts, Record,
+    OptionalRecords };
+
+struct Argument {
+    std::string_view key;
+    Kind kind;
+    std::string_view record = {};
+};
+
+struct Catalogued {
+    std::string_view name;
+    bool uses_state;
+    std::vector<Argument> arguments;
+};
+
+bool is_optional(Kind kind)
+{
+    return kind == Kind::OptionalText || kind == Kind::OptionalBoolean || kind == Kind::OptionalInteger
+        || kind == Kind::OptionalBytes || kind == Kind::OptionalRecords;
+}
+
+// A value of the kind, for the arguments read before the probed one.
+nlohmann::json valid_value(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: return "x";
+    case Kind::Boolean: return true;
+    case Kind::Bytes: return nlohmann::json::array({1});
+    default: ADD_FAILURE() << "no valid value for this kind"; return nullptr;
+    }
+}
+
+// A value every kind refuses, and the reason its reader gives, which tells the kinds apart.
+std::pair<nlohmann::json, std::string> probe(Argument const& argument)
+{
+    auto const sequence = nlohmann::json::array({0.5});
+    switch (argument.kind) {
+    case Kind::Text:
+    case Kind::OptionalText: return {sequence, "invalid type: sequence, expected a string"};
+    case Kind::Boolean:
+    case Kind::OptionalBoolean: return {sequence, "invalid type: sequence, expected a boolean"};
+    case Kind::OptionalInteger: return {sequence, "invalid type: sequence, expected i32"};
+    case Kind::Bytes:
+    case Kind::OptionalBytes: return {sequence, "invalid type: floating point `0.5`, expected u8"};
+    case Kind::Texts: return {sequence, "invalid type: floating point `0.5`, expected a string"};
+    case Kind::Record:
+        return {"x", "invalid type: string \"x\", expected struct " + std::string(argument.record)};
+    case Kind::OptionalRecords:
+        return {nlohmann::json::array({"x"}), "invalid type: string \"x\", expected struct " + std::string(argument.record)};
+    }
+    return {};
+}
+
+std::vector<Catalogued> const& catalogue()
+{
+    static std::vector<Catalogued> const commands {
+        {"create_translation_task", true, {{"request", Kind::Record, "CreateTranslationTaskRequest"}}},
+        {"create_translation_task_from_path", true,
+            {{"request", Kind::Record, "CreateTranslationTaskFromPathRequest"}}},
+        {"create_batch_translation_tasks", true, {{"request", Kind::Record, "CreateBatchTranslationRequest"}}},
+        {"create_cloud_translation_tasks", true, {{"request", Kind::Record, "CreateCloudTranslationTasksRequest"}}},
+        {"get_translation_task", true, {{"taskId", Kind::Text}}},
+        {"list_translation_tasks", true, {{"limit", Kind::OptionalInteger}}},
+        {"pause_translation_task", true, {{"taskId", Kind::Text}}},
+        {"resume_translation_task", true, {{"taskId", Kind::Text}}},
+        {"retry_translation_task", true, {{"taskId", Kind::Text}}},
+        {"delete_translation_task", true, {{"taskId", Kind::Text}}},
+        {"pause_translation_tasks", true, {{"statusFilter", Kind::OptionalText}}},
+        {"resume_translation_tasks", true, {{"statusFilter", Kind::OptionalText}}},
+        {"retry_translation_tasks", true, {{"statusFilter", Kind::OptionalText}}},
+        {"clear_translation_tasks", true, {{"statusFilter", Kind::OptionalText}}},
+        {"read_task_project", true, {{"taskId", Kind::Text}}},
+        {"get_project_for_task", true, {{"taskId", Kind::Text}}},
+        {"list_projects", true, {{"limit", Kind::OptionalInteger}}},
+        {"get_project", true, {{"projectId", Kind::Text}}},
+        {"read_project", true, {{"projectId", Kind::Text}}},
+        {"save_project", true,
+            {{"projectId", Kind::Text}, {"projectJson", Kind::Text}, {"coverPngBytes", Kind::OptionalBytes}}},
+        {"delete_project", true, {{"projectId", Kind::Text}}},
+        {"get_app_config", true, {}},
+        {"set_app_config", true, {{"config", Kind::Record, "AppConfig"}}},
+        {"sync_ui_language", true, {{"language", Kind::Text}}},
+        {"append_diagnostic_log", true, {{"category", Kind::Text}, {"message", Kind::Text}}},
+        {"get_diagnostic_log_paths", true, {}},
+        {"get_app_data_dir", true, {}},
+        {"remap_data_dir_path", true, {{"path", Kind::Text}}},
+        {"read_data_dir_file", true, {{"path", Kind::Text}}},
+        {"write_data_dir_file", true, {{"path", Kind::Text}, {"bytes", Kind::Bytes}}},
+        {"download_url_to_local", false, {{"url", Kind::Text}, {"destination", Kind::Text}}},
+        {"register_security_scoped_paths", true, {{"paths", Kind::Texts}}},
+        {"pick_security_scoped_image_files", true, {{"multiple", Kind::OptionalBoolean}}},
+        {"pick_security_scoped_directory", true, {}},
+        {"read_security_scoped_file", false, {{"path", Kind::Text}}},
+        {"save_security_scoped_bytes", true,
+            {{"bytes", Kind::Bytes}, {"defaultName", Kind::Text},
+                {"filters", Kind::OptionalRecords, "SaveDialogFilter"}}},
+        {"open_files_and_folders_privacy_settings", false, {}},
+        {"start_python_services", true, {}},
+        {"get_engine_warmup_status", true, {}},
+        {"is_translation_runtime_ready", false, {}},
+        {"inpaint_image_local", true,
+            {{"imagePath", Kind::Text}, {"maskPath", Kind::Text}, {"outputPath", Kind::Text},
+                {"model", Kind::OptionalText}}},
+        {"get_runtime_setup_state", true, {}},
+        {"set_runtime_setup_skipped", true, {{"skipped", Kind::Boolean}}},
+        {"start_runtime_bundle_download", true, {}},
+        {"get_runtime_bundle_download_progress", true, {}},
+        {"check_app_release", false, {}},
+    };
+    return commands;
+}
+
+CommandEntry const& table_entry(std::string_view name)
+{
+    for (auto const& entry : command_table()) {
+        if (entry.name == name)
+            return entry;
+    }
+    throw std::logic_error("not in the table: " + std::string(name));
+}
+
+TEST_F(DispatcherFixture, TheTableServesExactlyTheCataloguedCommands)
+{
+    std::set<std::string_view> served;
+    for (auto const& entry : command_table()) {
+        EXPECT_TRUE(served.insert(entry.name).second) << entry.name;
+        EXPECT_EQ(entry.execution == Execution::Async, entry.name == "inpaint_image_local") << entry.name;
+    }
+    std::set<std::string_view> catalogued;
+    for (auto const& command : catalogue())
+        catalogued.insert(command.name);
+    EXPECT_EQ(served, catalogued);
+    EXPECT_EQ(served.size(), 46u);
+}
+
+TEST_F(DispatcherFixture, EachCommandLooksTheStateUpOnlyWhenItUsesIt)
+{
+    host.state.reset();
+    for (auto const& command : catalogue()) {
+        SCOPED_TRACE(command.name);
+        if (command.uses_state) {
+            expect_rejected(invoke(table_entry(command.name), "{}"), state_not_managed_error(command.name));
+        } else if (!command.arguments.empty()) {
+            // Reaching the first argument shows that no state was asked for.
+            expect_rejected(invoke(table_entry(command.name), "{}"),
+                missing_argument_error(command.name, command.arguments.front().key));
+        }
+    }
+}
+
+TEST_F(DispatcherFixture, EachCommandReadsItsArgumentsByKeyKindAndOrder)
+{
+    for (auto const& command : catalogue()) {
+        auto const& entry = table_entry(command.name);
+        for (std::size_t probed = 0; probed < command.arguments.size(); ++probed) {
+            auto const& argument = command.arguments[probed];
+            SCOPED_TRACE(std::string(command.name) + " " + std::string(argument.key));
+            // Optional arguments before the probed one are left out, required ones get a value.
+            nlohmann::json arguments = nlohmann::json::object();
+            for (std::size_t before = 0; before < probed; ++before) {
+                auto const& earlier = command.arguments[before];
+                if (!is_optional(earlier.kind))
+                    arguments[std::string(earlier.key)] = valid_value(earlier.kind);
+            }
+            if (!is_optional(argument.kind))
+                expect_rejected(invoke_payload(entry, arguments), missing_argument_error(command.name, argument.key));
+            auto [value, reason] = probe(argument);
+            arguments[std::string(argument.key)] = value;
+            expect_rejected(invoke_payload(entry, arguments), invalid_argument_error(command.name, argument.key, reason));
+        }
+    }
 }
 
 TEST(CommandResult, BytesAreWrittenAsArraysOfNumbers)
