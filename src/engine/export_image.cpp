@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/file_ops.h"
 #include "engine/python_env.h"
 #include "engine/work_folder.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 
 namespace qv {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/file_ops.h"
 #include "engine/service_token.h"
 #include "platform/http/http_client.h"
 #include "platform/json/strict_json.h"
+#include "platform/paths/file_ops.h"
 
 namespace qv {
 

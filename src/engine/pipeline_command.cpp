@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "db/config_store.h"
-#include "engine/file_ops.h"
 #include "engine/python_env.h"
 #include "engine/service_token.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 #include "state/ui_language.h"
 

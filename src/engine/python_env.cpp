@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
-#include "engine/file_ops.h"
 #include "platform/environment.h"
 #include "platform/paths/app_folders.h"
+#include "platform/paths/file_ops.h"
 #include "platform/paths/path_helpers.h"
 #include "platform/text.h"
 #include "state/app_paths.h"

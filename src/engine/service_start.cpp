@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/file_ops.h"
 #include "engine/python_env.h"
 #include "engine/service_health.h"
 #include "engine/service_stderr.h"
 #include "engine/service_token.h"
 #include "platform/json/strict_json.h"
+#include "platform/paths/file_ops.h"
 #include "platform/process/line_reader.h"
 #include "platform/text.h"
 #include "state/ui_language.h"

@@ -5,8 +5,8 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
-#include "engine/file_ops.h"
 #include "platform/os_error.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 #include "state/app_paths.h"
 

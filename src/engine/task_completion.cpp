@@ -7,7 +7,7 @@
 #include "db/task_queries.h"
 #include "db/task_transitions.h"
 #include "engine/export_image.h"
-#include "engine/file_ops.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 #include "platform/uuid.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <fmt/format.h>
 
-#include "engine/file_ops.h"
 #include "platform/json/strict_json.h"
 #include "platform/os_error.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 #include "state/data_dir_files.h"
 #include "state/legacy_migration.h"

@@ -3,9 +3,9 @@
 #include "commands/bodies/bytes.h"
 #include "commands/bodies/task_creation_commands.h"
 #include "commands/bodies/task_creation_steps.h"
-#include "engine/file_ops.h"
 #include "engine/scheduler.h"
 #include "engine/work_folder.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 
 namespace qv::bodies {

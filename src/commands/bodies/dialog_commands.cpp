@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "commands/bodies/bytes.h"
-#include "engine/file_ops.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 
 namespace qv::bodies {

@@ -7,9 +7,9 @@
 #include "db/project_queries.h"
 #include "db/task_queries.h"
 #include "engine/export_image.h"
-#include "engine/file_ops.h"
 #include "engine/process_registry.h"
 #include "engine/work_folder.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 #include "platform/uuid.h"
 

@@ -1,4 +1,4 @@
-#include "engine/file_ops.h"
+#include "platform/paths/file_ops.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,6 +40,12 @@ bool is_regular_file(fs::path const& path)
 {
     std::error_code code;
     return fs::is_regular_file(path, code);
+}
+
+bool is_real_dir(fs::path const& path)
+{
+    std::error_code failed;
+    return fs::is_directory(fs::symlink_status(path, failed));
 }
 
 void remove_file_quietly(fs::path const& path)

@@ -18,6 +18,8 @@ Result<void> write_private_file(std::filesystem::path const& path, std::string_v
 // Whether an entry of this name (a file or a folder; a link is followed) can be examined.
 bool entry_exists(std::filesystem::path const& path);
 bool is_regular_file(std::filesystem::path const& path);
+// A folder itself, not a link to one.
+bool is_real_dir(std::filesystem::path const& path);
 void remove_file_quietly(std::filesystem::path const& path);
 
 // Puts a copy of `source` at `target` through a temporary file beside the target and one rename,

@@ -15,6 +15,7 @@
 #include "platform/http/http_client.h"
 #include "platform/os_error.h"
 #include "platform/paths/file_io.h"
+#include "platform/paths/file_ops.h"
 #include "platform/paths/private_temp_dir.h"
 #include "platform/process/unique_fd.h"
 #include "platform/text.h"
@@ -32,21 +33,6 @@ constexpr auto download_wait_limit = std::chrono::seconds(3600);
 constexpr std::size_t download_buffer_size = 256 * 1024;
 constexpr std::string_view thread_name = "translate-runtime-download";
 constexpr std::string_view staging_prefix = "staging-";
-
-bool is_real_dir(fs::path const& path)
-{
-    std::error_code failed;
-    return fs::is_directory(fs::symlink_status(path, failed));
-}
-
-Result<void> create_dirs(fs::path const& path)
-{
-    std::error_code failed;
-    fs::create_directories(path, failed);
-    if (failed)
-        return error(os_error_text(failed));
-    return {};
-}
 
 // Old staging folders: real folders whose names are text beginning with "staging-".
 void remove_old_staging_dirs(fs::path const& staging_root)
