@@ -16,12 +16,13 @@ constexpr auto minimum_wait = milliseconds(1000);
 constexpr auto default_wait = milliseconds(2500);
 constexpr int transient_retries = 3;
 
-// The wait the answer asks for, with its floor; a wait reaching past the polling limit is cut to the
-// time left, since the check after it would end polling anyway.
+// The wait the answer asks for, with its floor, or 2.5 s when it names none. An asked wait reaching
+// past the polling limit is cut to the time left, since the check after it would end polling anyway.
 milliseconds wait_after(std::optional<std::uint64_t> poll_after_ms, std::chrono::steady_clock::duration elapsed)
 {
-    auto asked = poll_after_ms ? milliseconds(std::min<std::uint64_t>(*poll_after_ms, polling_limit.count() * 1000ULL))
-                               : default_wait;
+    if (!poll_after_ms)
+        return default_wait;
+    auto asked = milliseconds(std::min<std::uint64_t>(*poll_after_ms, polling_limit.count() * 1000ULL));
     auto left = std::chrono::duration_cast<milliseconds>(polling_limit - elapsed);
     return std::max(minimum_wait, std::min(asked, left));
 }
@@ -47,7 +48,7 @@ Result<CloudTaskResponse> poll_cloud_task_until_done(std::string_view access_tok
         if (!fetched.result.ok()) {
             if (!fetched.transient_failure || ++failures_in_a_row > transient_retries)
                 return fetched.result.release_error();
-            clock.sleep(wait_after(std::nullopt, clock.now() - start));
+            clock.sleep(default_wait);
             continue;
         }
         failures_in_a_row = 0;

@@ -191,10 +191,26 @@ TEST_F(CloudFlow, WaitsAsThePollsAsk)
 
 TEST_F(CloudFlow, PollingEndsAfter1800Seconds)
 {
-    // A poll that starts exactly at 1800 s still counts; the next check ends polling.
-    service.script("GET", "/tasks/*", json::array({ { { "json", poll_answer("running", 900000)["json"] }, { "repeat", true } } }));
-    ASSERT_ERROR(run_cloud_translation_flow(request(), fake_clock()), "云端任务轮询超时");
-    EXPECT_THAT(sleeps, ElementsAre(milliseconds(900000), milliseconds(900000), milliseconds(1000)));
+    struct Case {
+        std::string name;
+        json answers;
+        std::vector<milliseconds> sleeps;
+    };
+    std::vector<Case> cases {
+        // A poll that starts exactly at 1800 s still counts; the next check ends polling.
+        { "asked waits", json::array({ poll_answer("running", 900000), poll_answer("running", 900000), poll_answer("running", 900000) }),
+            { milliseconds(900000), milliseconds(900000), milliseconds(1000) } },
+        // Without an asked wait the 2.5 s pause is kept whole, even past the limit.
+        { "default wait near the limit", json::array({ poll_answer("running", 1799000), poll_answer("running") }),
+            { milliseconds(1799000), milliseconds(2500) } },
+    };
+    for (auto const& c : cases) {
+        elapsed = milliseconds(0);
+        sleeps.clear();
+        service.script("GET", "/tasks/*", c.answers);
+        ASSERT_ERROR(run_cloud_translation_flow(request(), fake_clock()), "云端任务轮询超时");
+        EXPECT_EQ(sleeps, c.sleeps) << c.name;
+    }
     EXPECT_EQ(refunds(), 0u);
 }
 
