@@ -244,6 +244,23 @@ TEST_F(RuntimeLayout, InstallKeepsLinksAsLinksAndOtherFiles)
     EXPECT_TRUE(paths.runtime_python_exists());
 }
 
+TEST_F(RuntimeLayout, TopLevelLinksAreNotFollowed)
+{
+    auto data = dir / "data";
+    AppPaths paths { data, dir / "dev", std::nullopt };
+    testing::write_fake_environment(dir / "elsewhere");
+    write_file(dir / "elsewhere/helpers/runtime.app/Contents/MacOS/services", "s");
+    write_file(dir / "elsewhere/helpers/runtime.app/Contents/MacOS/worker", "w");
+    fs::create_directories(dir / "root");
+    fs::create_symlink(dir / "elsewhere/envs", dir / "root/envs");
+    ASSERT_ERROR(install_runtime_files(paths, dir / "root"), "runtime_bundle_layout_invalid");
+    EXPECT_FALSE(fs::exists(data / "runtime/envs"));
+
+    fs::create_symlink(dir / "elsewhere/helpers", dir / "root/helpers");
+    ASSERT_ERROR(install_runtime_files(paths, dir / "root"), "runtime_bundle_layout_invalid");
+    EXPECT_FALSE(fs::exists(data / "runtime/helpers"));
+}
+
 TEST_F(RuntimeLayout, InterruptedInstallNeverLooksInstalled)
 {
     auto data = dir / "data";

@@ -35,12 +35,6 @@ bool is_real_dir(fs::path const& path)
     return fs::is_directory(fs::symlink_status(path, failed));
 }
 
-bool is_dir(fs::path const& path)
-{
-    std::error_code failed;
-    return fs::is_directory(path, failed);
-}
-
 bool helpers_complete(fs::path const& helpers)
 {
     return is_file(helpers_programs(helpers) / "services") && is_file(helpers_programs(helpers) / "worker");
@@ -102,7 +96,7 @@ Result<void> install_envs(AppPaths const& paths, fs::path const& root)
 
 Result<void> has_runtime_layout(fs::path const& folder)
 {
-    if (is_dir(folder / "helpers") && helpers_complete(folder / "helpers"))
+    if (is_real_dir(folder / "helpers") && helpers_complete(folder / "helpers"))
         return {};
     if (is_file(folder / runtime_python_relative_path()))
         return {};
@@ -144,9 +138,10 @@ Result<void> install_runtime_files(AppPaths const& paths, fs::path const& root)
     fs::create_directories(paths.runtime_root_dir(), failed);
     if (failed)
         return error(os_error_text(failed));
-    if (is_dir(root / "helpers"))
+    // A top-level link would have the copy walk whatever it points at, outside the bundle.
+    if (is_real_dir(root / "helpers"))
         return install_helpers(paths, root);
-    if (is_dir(root / "envs"))
+    if (is_real_dir(root / "envs"))
         return install_envs(paths, root);
     return error(layout_invalid);
 }
