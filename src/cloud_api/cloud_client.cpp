@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/os_error.h"
 #include "platform/paths/file_io.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 #include "state/ui_language.h"
 
@@ -181,12 +181,8 @@ Result<std::string> download_artifact_bytes(std::string_view url)
 Result<void> download_artifact_to_file(std::string_view url, std::filesystem::path const& destination)
 {
     auto bytes = TRY(download_artifact_bytes(url));
-    if (destination.has_parent_path()) {
-        std::error_code failed;
-        std::filesystem::create_directories(destination.parent_path(), failed);
-        if (failed)
-            return error(os_error_text(failed));
-    }
+    if (destination.has_parent_path())
+        TRY(create_dirs(destination.parent_path()));
     return write_file_bytes(destination, bytes);
 }
 

@@ -2,7 +2,7 @@
 
 #include "db/schema.h"
 #include "db/stored_secrets.h"
-#include "platform/os_error.h"
+#include "platform/paths/file_ops.h"
 
 #include <map>
 #include <sqlite3.h>
@@ -54,12 +54,8 @@ Result<Database> Database::connect(std::filesystem::path const& path)
 
 Result<Database> Database::open(std::filesystem::path const& path)
 {
-    if (path.has_parent_path()) {
-        std::error_code code;
-        std::filesystem::create_directories(path.parent_path(), code);
-        if (code)
-            return error(os_error_text(code));
-    }
+    if (path.has_parent_path())
+        TRY(create_dirs(path.parent_path()));
     auto database = TRY(connect(path));
     TRY(bring_schema_up_to_date(database));
     TRY(reprotect_stored_secrets(database));

@@ -3,6 +3,7 @@
 #include "platform/os_error.h"
 #include "platform/paths/app_folders.h"
 #include "platform/paths/file_io.h"
+#include "platform/paths/file_ops.h"
 #include "platform/paths/path_helpers.h"
 #include "platform/text.h"
 #include "state/app_version.h"
@@ -61,9 +62,7 @@ Result<void> AppPaths::write_runtime_setup_skipped_marker(RuntimeSetupSkipped sk
             return error(os_error_text(code));
         return {};
     }
-    fs::create_directories(marker.parent_path(), code);
-    if (code)
-        return error(os_error_text(code));
+    TRY(create_dirs(marker.parent_path()));
     return write_file_bytes(marker, "1");
 }
 

@@ -1,8 +1,8 @@
 #include "state/legacy_migration.h"
 
 #include "db/database.h"
-#include "platform/os_error.h"
 #include "platform/paths/app_folders.h"
+#include "platform/paths/file_ops.h"
 #include "platform/paths/path_helpers.h"
 #include "platform/text.h"
 
@@ -35,10 +35,8 @@ constexpr StoredPathColumn stored_path_columns[] = {
 
 Result<void> copy_missing_task_folders(fs::path const& legacy_tasks, fs::path const& data_tasks)
 {
+    TRY(create_dirs(data_tasks));
     std::error_code code;
-    fs::create_directories(data_tasks, code);
-    if (code)
-        return error(os_error_text(code));
     // Unreadable legacy entries are left behind rather than stopping the start.
     for (auto it = fs::directory_iterator(legacy_tasks, code); !code && it != fs::directory_iterator();
          it.increment(code)) {

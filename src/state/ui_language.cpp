@@ -1,8 +1,8 @@
 #include "state/ui_language.h"
 
 #include "platform/environment.h"
-#include "platform/os_error.h"
 #include "platform/paths/file_io.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 
 #include <mutex>
@@ -50,10 +50,7 @@ std::optional<std::string> read_ui_language(fs::path const& data_dir)
 Result<void> write_ui_language(fs::path const& data_dir, std::string_view tag)
 {
     fs::path const file = ui_language_file(data_dir);
-    std::error_code code;
-    fs::create_directories(file.parent_path(), code);
-    if (code)
-        return error(os_error_text(code));
+    TRY(create_dirs(file.parent_path()));
     return write_file_bytes(file, trim(tag));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/os_error.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -100,10 +101,7 @@ Result<void> write_all(int fd, std::uint8_t const* bytes, std::size_t size)
 Result<DataProtectionKey> create_key_file(std::filesystem::path const& path)
 {
     auto const folder = path.parent_path();
-    std::error_code code;
-    std::filesystem::create_directories(folder.parent_path(), code);
-    if (code)
-        return error(os_error_text(code));
+    TRY(create_dirs(folder.parent_path()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return error(last_os_error_text());
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/os_error.h"
+#include "platform/paths/file_ops.h"
 #include "platform/paths/private_temp_dir.h"
 #include "platform/process/child_process.h"
 #include "platform/process/unique_fd.h"
@@ -145,9 +146,7 @@ Result<void> extract_7z_archive(std::filesystem::path const& archive, std::files
     auto archive_path = std::filesystem::canonical(archive, failed);
     auto archive_argument = path_text(failed ? archive : archive_path);
 
-    std::filesystem::create_directories(output_dir, failed);
-    if (failed)
-        return error(os_error_text(failed));
+    TRY(create_dirs(output_dir));
     auto output_path = std::filesystem::canonical(output_dir, failed);
     if (failed)
         return error(fmt::format("无法解析解压目录 {}: {}", path_text(output_dir), os_error_text(failed)));
