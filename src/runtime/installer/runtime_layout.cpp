@@ -7,6 +7,7 @@
 
 #include "platform/os_error.h"
 #include "platform/paths/app_folders.h"
+#include "platform/paths/file_ops.h"
 #include "platform/paths/path_helpers.h"
 #include "platform/text.h"
 
@@ -23,21 +24,9 @@ fs::path helpers_programs(fs::path const& helpers)
     return helpers / "runtime.app" / "Contents" / "MacOS";
 }
 
-bool is_file(fs::path const& path)
-{
-    std::error_code failed;
-    return fs::is_regular_file(path, failed);
-}
-
-bool is_real_dir(fs::path const& path)
-{
-    std::error_code failed;
-    return fs::is_directory(fs::symlink_status(path, failed));
-}
-
 bool helpers_complete(fs::path const& helpers)
 {
-    return is_file(helpers_programs(helpers) / "services") && is_file(helpers_programs(helpers) / "worker");
+    return qv::is_regular_file(helpers_programs(helpers) / "services") && qv::is_regular_file(helpers_programs(helpers) / "worker");
 }
 
 // One entry copied as itself: a link as a link, anything else as a file replacing the target.
@@ -98,7 +87,7 @@ Result<void> has_runtime_layout(fs::path const& folder)
 {
     if (is_real_dir(folder / "helpers") && helpers_complete(folder / "helpers"))
         return {};
-    if (is_file(folder / runtime_python_relative_path()))
+    if (qv::is_regular_file(folder / runtime_python_relative_path()))
         return {};
     return error(layout_invalid);
 }
@@ -134,10 +123,7 @@ Result<fs::path> find_runtime_root(fs::path const& staging_dir)
 
 Result<void> install_runtime_files(AppPaths const& paths, fs::path const& root)
 {
-    std::error_code failed;
-    fs::create_directories(paths.runtime_root_dir(), failed);
-    if (failed)
-        return error(os_error_text(failed));
+    TRY(create_dirs(paths.runtime_root_dir()));
     // A top-level link would have the copy walk whatever it points at, outside the bundle.
     if (is_real_dir(root / "helpers"))
         return install_helpers(paths, root);
