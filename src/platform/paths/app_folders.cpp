@@ -52,8 +52,14 @@ Result<fs::path> home_dir()
 
 Result<fs::path> data_dir_location()
 {
-    if (auto program_data = folder_variable("PROGRAMDATA"))
-        return fs::absolute(*program_data) / app_identifier;
+    if (auto program_data = folder_variable("PROGRAMDATA")) {
+        // A relative value is taken from the working folder, which may itself be gone.
+        std::error_code code;
+        fs::path const absolute = fs::absolute(*program_data, code);
+        if (code)
+            return error(os_error_text(code));
+        return absolute / app_identifier;
+    }
     if (auto data_home = xdg_folder("XDG_DATA_HOME"))
         return *data_home / app_identifier;
     return TRY(home_dir()) / ".local" / "share" / app_identifier;

@@ -49,6 +49,22 @@ TEST(AppFolders, DataFolderFollowsProgramDataThenXdgThenHome)
     }
 }
 
+TEST(AppFolders, RelativeProgramDataNeedsAWorkingFolder)
+{
+    TempDir temp;
+    fs::path const previous = fs::current_path();
+    ScopedEnv pd("PROGRAMDATA", "relative");
+    fs::create_directory(temp / "cwd");
+    fs::current_path(temp / "cwd");
+    auto const inside = data_dir_location();
+    fs::remove(temp / "cwd");
+    auto const gone = data_dir_location();
+    fs::current_path(previous);
+    ASSERT_OK(inside);
+    EXPECT_EQ(inside.value(), fs::canonical(temp.path()) / "cwd/relative/com.quorvin.translate");
+    ASSERT_ERROR(gone, "No such file or directory (os error 2)");
+}
+
 TEST(AppFolders, DataFolderIsCreatedPrivateOrReportsWhy)
 {
     TempDir temp;
