@@ -1,6 +1,6 @@
 #include "db/project_record.h"
 
-#include "db/optional_json.h"
+#include "platform/json/optional_json.h"
 
 namespace qv {
 

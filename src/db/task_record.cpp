@@ -1,6 +1,6 @@
 #include "db/task_record.h"
 
-#include "db/optional_json.h"
+#include "platform/json/optional_json.h"
 #include "platform/secrets/data_protection.h"
 
 #include <array>

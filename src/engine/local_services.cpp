@@ -5,6 +5,7 @@
 
 #include "engine/python_env.h"
 #include "engine/service_token.h"
+#include "platform/json/optional_json.h"
 #include "platform/os_error.h"
 #include "platform/process/child_process.h"
 
@@ -110,7 +111,7 @@ nlohmann::ordered_json write_engine_warmup_status_json(EngineWarmupStatus const&
     json["ready"] = status.ready;
     json["ocrReady"] = status.ocr_ready;
     json["inpaintReady"] = status.inpaint_ready;
-    json["error"] = status.error ? nlohmann::ordered_json(*status.error) : nlohmann::ordered_json(nullptr);
+    json["error"] = optional_json(status.error);
     return json;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/local_services.h"
 #include "engine/python_env.h"
+#include "platform/json/optional_json.h"
 #include "runtime/installer/runtime_download.h"
 #include "runtime/installer/runtime_env_config.h"
 
@@ -19,18 +20,15 @@ bool is_runtime_setup_skipped()
 
 nlohmann::ordered_json runtime_setup_status_json(RuntimeSetupStatus const& status)
 {
-    auto optional_text = [](std::optional<std::string> const& text) {
-        return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-    };
     return {
         { "needsPrompt", status.needs_prompt },
         { "skipped", status.skipped },
         { "installed", status.installed },
         { "bundledInstall", status.bundled_install },
-        { "downloadUrl", optional_text(status.download_url) },
+        { "downloadUrl", optional_json(status.download_url) },
         { "platform", status.platform },
         { "downloadInProgress", status.download_in_progress },
-        { "unavailableReason", optional_text(status.unavailable_reason) },
+        { "unavailableReason", optional_json(status.unavailable_reason) },
     };
 }
 
@@ -38,9 +36,9 @@ nlohmann::ordered_json runtime_install_progress_json(RuntimeInstallProgress cons
 {
     return {
         { "phase", progress.phase },
-        { "percent", progress.percent ? nlohmann::ordered_json(*progress.percent) : nlohmann::ordered_json(nullptr) },
+        { "percent", optional_json(progress.percent) },
         { "message", progress.message },
-        { "error", progress.error ? nlohmann::ordered_json(*progress.error) : nlohmann::ordered_json(nullptr) },
+        { "error", optional_json(progress.error) },
     };
 }
 
