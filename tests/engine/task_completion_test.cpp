@@ -62,6 +62,8 @@ TEST(TaskCompletion, ExportsBySaveMode)
              // Without a save mode the picked file itself is replaced.
              Case { "cat.jpg", "NULL", false, "pics/cat.jpg" },
              Case { "cat.jpg", "'overwrite'", false, "pics/cat.jpg" },
+             // A name near the file-name length limit can still be replaced.
+             Case { std::string(246, 'n') + ".jpg", "'overwrite'", false, "pics/" + std::string(246, 'n') + ".jpg" },
          }) {
         Completion completion;
         fs::path const root = completion.engine->folder.path();

@@ -57,8 +57,8 @@ void remove_file_quietly(fs::path const& path)
 Result<void> copy_file_replacing(fs::path const& source, fs::path const& target)
 {
     std::string const bytes = TRY(read_file_bytes(source));
-    fs::path temporary = target;
-    temporary += ".tmp-" + uuid_v4();
+    // The temporary name does not grow the target's, so a name near the length limit still works.
+    fs::path const temporary = target.parent_path() / (".tmp-" + uuid_v4());
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.valid())
         return error(last_os_error_text());
