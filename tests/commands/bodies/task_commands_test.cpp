@@ -202,15 +202,31 @@ TEST_F(TaskActions, ClearDeletesEveryTaskThatIsNotActive)
     EXPECT_TRUE(fs::exists(folder(paused)));
 }
 
-TEST_F(TaskActions, ABrokenDatabaseLockFailsEveryTaskCommand)
+TEST_F(TaskActions, ABrokenDatabaseLockFailsEveryCommandThatUsesTheStore)
 {
     auto task = insert_task();
+    auto project = insert_project(task);
     state().db->mark_poisoned();
-    for (auto const* command : {"get_translation_task", "pause_translation_task", "resume_translation_task",
-             "retry_translation_task", "delete_translation_task"})
-        EXPECT_EQ(fails(command, id_of(task)), "poisoned lock: another task failed inside") << command;
-    for (auto const* command : {"list_translation_tasks", "pause_translation_tasks", "clear_translation_tasks"})
-        EXPECT_EQ(fails(command), "poisoned lock: another task failed inside") << command;
+    json const by_task = id_of(task);
+    json const by_project = {{"projectId", project.id}};
+    json const settings = {{"config", {{"maxConcurrentTasks", 2}, {"deeplMode", "off"}, {"deeplFreeApiKey", ""},
+                                          {"deeplProApiKey", ""}, {"googleTranslateEnabled", false},
+                                          {"googleTranslateApiKey", ""}, {"inpaintModel", "lama"}}}};
+    json const new_task = {{"request", {{"fileName", "p.png"}, {"sourceLang", "ja"}, {"targetLang", "en"},
+                                           {"imageBytes", json::array()}}}};
+    std::pair<char const*, json> const calls[] = {
+        {"get_translation_task", by_task}, {"pause_translation_task", by_task}, {"resume_translation_task", by_task},
+        {"retry_translation_task", by_task}, {"delete_translation_task", by_task}, {"read_task_project", by_task},
+        {"get_project_for_task", by_task}, {"list_translation_tasks", json::object()},
+        {"pause_translation_tasks", json::object()}, {"resume_translation_tasks", json::object()},
+        {"retry_translation_tasks", json::object()}, {"clear_translation_tasks", json::object()},
+        {"get_project", by_project}, {"read_project", by_project}, {"delete_project", by_project},
+        {"save_project", {{"projectId", project.id}, {"projectJson", "{}"}}}, {"list_projects", json::object()},
+        {"get_app_config", json::object()}, {"set_app_config", settings}, {"create_translation_task", new_task},
+    };
+    for (auto const& [command, arguments] : calls)
+        EXPECT_EQ(fails(command, arguments), "poisoned lock: another task failed inside") << command;
+    EXPECT_TRUE(fs::exists(folder(task) / "source.png"));
 }
 
 } // namespace
