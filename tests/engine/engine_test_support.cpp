@@ -1,7 +1,9 @@
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -91,15 +93,22 @@ void write_pipeline_scenario(fs::path const& work_dir, nlohmann::json const& sce
 
 std::uint16_t free_port()
 {
-    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    // The system may hand out a just-released port again; two services of one test must not share one.
+    static std::mutex lock;
+    static std::set<std::uint16_t> handed_out;
+    std::lock_guard guard(lock);
+    for (;;) {
+        int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        if (handed_out.insert(ntohs(address.sin_port)).second)
+            return ntohs(address.sin_port);
+    }
 }
 
 bool eventually(std::function<bool()> const& condition, std::chrono::milliseconds limit)
