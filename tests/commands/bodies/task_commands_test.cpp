@@ -1,4 +1,6 @@
 #include "command_fixture.h"
+#include "engine/process_registry.h"
+#include "platform/process/child_process.h"
 #include "support/temp_dir.h"
 
 namespace qv::testing {
@@ -100,6 +102,36 @@ TEST_F(TaskActions, SingleActionsRefuseWithTheStoreTexts)
     // A refused action runs no pass: the queued task is still waiting although slots are free.
     EXPECT_EQ(stored_task(queued.id).status, TaskStatus::Queued);
     EXPECT_FALSE(fs::exists(folder(completed) / ".paused"));
+}
+
+TEST_F(TaskActions, AMarkerFailureKeepsThePauseButStopsNothing)
+{
+    hold_the_only_slot();
+    auto task = insert_task();
+    set_status(task.id, TaskStatus::Translate);
+    auto process = std::make_shared<ChildProcess>(ChildProcess::spawn(ChildCommand {"/bin/sleep", {"30"}}).release_value());
+    auto slot = register_pipeline_process(*state().processes, task.id);
+    {
+        auto held = slot->process.lock();
+        ASSERT_TRUE(held.ok());
+        *held.value() = process;
+    }
+    auto waiting = insert_task();
+    set_max_concurrent_tasks(2);
+    fs::remove_all(folder(task));
+
+    EXPECT_EQ(fails("pause_translation_task", id_of(task)), "No such file or directory (os error 2)");
+    EXPECT_EQ(stored_task(task.id).status, TaskStatus::Paused);
+    EXPECT_EQ(stored_task(task.id).stage_message, "translate");
+    // The pipeline runs on and the failed command ran no pass, so the raised limit claimed nothing.
+    EXPECT_FALSE(process->wait_for(std::chrono::milliseconds(0)).value().has_value());
+    EXPECT_EQ(stored_task(waiting.id).status, TaskStatus::Queued);
+
+    // In bulk such a task is skipped and not counted.
+    set_status(task.id, TaskStatus::Translate);
+    EXPECT_EQ(ok("pause_translation_tasks", {{"statusFilter", "running"}}), 1);
+    EXPECT_FALSE(process->wait_for(std::chrono::milliseconds(0)).value().has_value());
+    EXPECT_TRUE(process->kill().ok());
 }
 
 TEST_F(TaskActions, ResumeRequeuesAndKeepsTheResumeStage)
