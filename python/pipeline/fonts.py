@@ -9,6 +9,8 @@ import os
 
 from PIL import ImageFont
 
+from .font_coverage import covered_codes
+
 # (id, family, weights)
 CATALOGUE = [
     ("alibaba-puhuiti", "Alibaba PuHuiTi 3.0", (400, 700)),
@@ -220,8 +222,7 @@ def _cmap(path, index):
     from fontTools.ttLib import TTFont
 
     try:
-        font = TTFont(path, fontNumber=index, lazy=True)
-        return frozenset(font.getBestCmap() or {})
+        return covered_codes(TTFont(path, fontNumber=index, lazy=True))
     except Exception:
         return frozenset()
 

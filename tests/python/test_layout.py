@@ -1,7 +1,9 @@
+import os
+
 import numpy as np
 import pytest
 
-from pipeline import colours, fonts, layout, project_doc, text_layout
+from pipeline import colours, font_coverage, fonts, layout, project_doc, text_layout
 
 
 @pytest.mark.parametrize("value,language,text,expected", [
@@ -39,6 +41,21 @@ def test_default_fonts_by_language():
 def test_every_script_has_a_face_with_its_glyphs(font_id, language, text):
     chain = fonts.face_chain(font_id, language=language)
     assert all(fonts.face_for(chain, char).has(char) for char in text)
+
+
+@pytest.mark.parametrize("path,index", [
+    (fonts.SYSTEM_CJK.format("Regular"), 0), (fonts.SYSTEM_CJK.format("Regular"), 3),  # format 12
+    (fonts.SYSTEM_DEJAVU.format("DejaVuSans"), 0),  # format 4, glyphs by offset
+    (fonts.SYSTEM_NOTO.format("NotoSerifThai-Regular"), 0),  # format 4, glyphs through the index array
+    (fonts.SYSTEM_EMOJI, 0),
+])
+def test_font_coverage_matches_the_full_cmap_decoding(path, index):
+    from fontTools.ttLib import TTFont
+
+    if not os.path.isfile(path):
+        pytest.skip(f"{path} is not installed")
+    expected = frozenset(TTFont(path, fontNumber=index, lazy=True).getBestCmap())
+    assert font_coverage.covered_codes(TTFont(path, fontNumber=index, lazy=True)) == expected
 
 
 def _style(font_id="source-sans-3", size=30, language="en"):
