@@ -6,6 +6,7 @@ Arrays are numpy uint8 in RGB (or RGBA) order, row-major, as Pillow gives them.
 import io
 import os
 import warnings
+import zlib
 
 import numpy as np
 from PIL import Image, ImageOps
@@ -94,8 +95,9 @@ def encode(array, image_format="PNG"):
     elif image_format == "WEBP":
         image.save(buffer, "WEBP", quality=95)
     else:
-        # Light compression: these files are written often and read back soon.
-        image.save(buffer, "PNG", compress_level=1)
+        # Light compression: these files are written often and read back soon. Run-length matches
+        # alone keep flat areas as small and cost far less on busy pictures.
+        image.save(buffer, "PNG", compress_level=1, compress_type=zlib.Z_RLE)
     return buffer.getvalue()
 
 
