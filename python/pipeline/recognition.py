@@ -15,6 +15,8 @@ MIN_WORD_CONFIDENCE = 40.0
 MIN_LINE_CONFIDENCE = 60.0
 # Layout analysis calls heavy or outlined lettering "image"; such regions must read clearly to count as text.
 MIN_IMAGE_LINE_CONFIDENCE = 75.0
+# Layout analysis also returns slivers of artwork; nothing this thin (pixels) reads as a letter.
+MIN_REGION_SIDE = 8
 
 
 class Recogniser:
@@ -59,6 +61,8 @@ class Recogniser:
         regions = self._find_regions(rgb, horizontal_model, vertical_model is not None)
         lines = []
         for region in regions:
+            if _short_side(region["box"]) < MIN_REGION_SIDE:
+                continue
             model = vertical_model if region["vertical"] else horizontal_model
             lines.extend(self._recognise_region(rgb, region, model))
         blocks = []
