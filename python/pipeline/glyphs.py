@@ -62,9 +62,10 @@ class RegionContrast:
         self.rgb = crop
         ring_width = max(2, int(pad // 2))
         self.background, self.noise = _fit_background(crop, ring_width)
-        difference = crop.astype(np.float32) - self.background
-        self.distance = np.abs(difference).max(axis=2)
-        self.signed = difference.mean(axis=2)  # below 0: darker than the background
+        # Per channel: numpy reduces a short last axis slowly, and this runs for every line and block.
+        red, green, blue = (crop[..., c].astype(np.float32) - self.background[..., c] for c in range(3))
+        self.distance = np.maximum(np.maximum(np.abs(red), np.abs(green)), np.abs(blue))
+        self.signed = (red + green + blue) / 3  # below 0: darker than the background
         self.threshold = max(MIN_THRESHOLD, 3.5 * self.noise)
 
     @property
@@ -138,7 +139,8 @@ def _fit_background(crop, ring_width):
         residual = np.abs(values - design @ coefficients).max(axis=1)
         noise = 1.4826 * float(np.median(residual[keep])) + 1e-3
         keep = residual <= max(3.0 * noise, 6.0)
-    grid_y, grid_x = np.mgrid[0:height, 0:width].astype(np.float32)
-    background = (coefficients[0][None, None, :] + grid_x[..., None] * coefficients[1][None, None, :]
-                  + grid_y[..., None] * coefficients[2][None, None, :])
+    grid_x = np.arange(width, dtype=np.float32)[None, :, None]
+    grid_y = np.arange(height, dtype=np.float32)[:, None, None]
+    background = coefficients[0][None, None, :] + grid_x * coefficients[1][None, None, :]
+    background = background + grid_y * coefficients[2][None, None, :]
     return background.astype(np.float32), noise
