@@ -15,6 +15,8 @@ MIN_WORD_CONFIDENCE = 40.0
 MIN_LINE_CONFIDENCE = 60.0
 # Layout analysis calls heavy or outlined lettering "image"; such regions must read clearly to count as text.
 MIN_IMAGE_LINE_CONFIDENCE = 75.0
+# An outlined region whose every line reads at least this well needs no other polarity tried.
+CONFIDENT_LINE = 93.0
 # Layout analysis also returns slivers of artwork; nothing this thin (pixels) reads as a letter.
 MIN_REGION_SIDE = 8
 
@@ -115,8 +117,10 @@ class Recogniser:
             return []
         candidates = ["any"]
         if min(dark, light) > 0.2:
-            # Outlined or shadowed text: one side of the outline alone usually reads best.
-            candidates += ["dark", "light"]
+            # Outlined or shadowed text: one side of the outline alone usually reads best, most often
+            # the side with fewer pixels (the letters' fill: the outline runs all around it).
+            fill, outline = ("dark", "light") if dark < light else ("light", "dark")
+            candidates = [fill, outline, "any"]
         psm = tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if region["vertical"] else tesseract_api.PSM_SINGLE_BLOCK
         engine = self.engine(model)
         best, best_score, best_polarity = [], -1.0, "any"
@@ -125,12 +129,14 @@ class Recogniser:
             with engine.lock:
                 lines = engine.recognise(image, psm)
             minimum = MIN_IMAGE_LINE_CONFIDENCE if region["strict"] else MIN_LINE_CONFIDENCE
-            lines = [_clean_line(part, minimum, region["vertical"])
-                     for line in lines for part in _split_line(line, region["vertical"])]
-            lines = [line for line in lines if line is not None]
+            cleaned = [_clean_line(part, minimum, region["vertical"])
+                       for line in lines for part in _split_line(line, region["vertical"])]
+            lines = [line for line in cleaned if line is not None]
             score = sum(conf * len(text) for text, conf, _ in lines)
             if score > best_score:
                 best, best_score, best_polarity = lines, score, polarity
+            if lines and len(lines) == len(cleaned) and min(conf for _, conf, _ in lines) >= CONFIDENT_LINE:
+                break
         if best_polarity == "any":
             best_polarity = "dark" if dark >= light else "light"
         ox, oy = contrast.offset
