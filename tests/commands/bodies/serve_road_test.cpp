@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -175,6 +176,22 @@ TEST_F(ServeRoad, APickedImageBecomesAnEditedAndExportedPage)
     // The project is listed, and the task list never carries the task's token.
     EXPECT_EQ(invoke("list_projects")[0]["id"], project["id"]);
     EXPECT_EQ(invoke("list_translation_tasks")[0]["id"], task_id);
+
+    // An interrupt ends serve mode like closing the window: cleanly, with both services stopped.
+    std::vector<int> services;
+    for (auto const* name : {"service-ocr-pids", "service-inpaint-pids"}) {
+        std::ifstream pids(data_dir / name);
+        for (int pid = 0; pids >> pid;)
+            services.push_back(pid);
+    }
+    ASSERT_EQ(services.size(), 2u);
+    ::kill(server->pid(), SIGTERM);
+    auto ended = server->wait_for(20s);
+    ASSERT_TRUE(ended.ok() && ended.value());
+    EXPECT_EQ(ended.value()->text(), "exit code: 0");
+    server.reset();
+    for (int const pid : services)
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "service " << pid << " outlived the application";
 }
 
 } // namespace
