@@ -28,11 +28,20 @@ bool is_running(ChildProcess& child)
 }
 
 Result<void> start_into_slot(ServiceSpec const& spec, std::string const& token, WarmupLimits const& limits,
-    PoisonableMutex<std::shared_ptr<ChildProcess>>& slot, std::atomic<bool>& ready)
+    PoisonableMutex<std::shared_ptr<ChildProcess>>& slot, std::atomic<bool>& ready, std::atomic<bool> const& closed)
 {
     auto child = TRY(start_python_service(spec, token, limits));
     {
         auto held = TRY(slot.lock());
+        // Checked under the slot lock, which the stop on closing also takes: a child is either
+        // stored before that stop, which then ends it, or ended here.
+        if (closed) {
+            if (child) {
+                (void)child->kill();
+                (void)child->wait();
+            }
+            return {};
+        }
         // When the service answered without a new child, the answer most likely came from our own
         // process still in the slot: keep it, so that closing the window still stops it. Any other
         // process in the slot is released, not stopped.
@@ -59,7 +68,7 @@ void stop_slot(PoisonableMutex<std::shared_ptr<ChildProcess>>& slot)
 
 void start_engine_warmup(std::shared_ptr<ServicesState> const& services)
 {
-    if (!is_translation_runtime_ready())
+    if (services->closed || !is_translation_runtime_ready())
         return;
     if (services->warming.exchange(true))
         return;
@@ -83,10 +92,10 @@ Result<void> start_python_service_processes(ServicesState& services, WarmupLimit
 {
     std::string const token = TRY(local_service_token());
     TRY(start_into_slot({ resolve_python_resource("scripts/ocr_service.py"), "ocr", services.ocr_port, "QUORVIN_OCR_PORT" },
-        token, limits, services.ocr_process, services.ocr_ready));
+        token, limits, services.ocr_process, services.ocr_ready, services.closed));
     TRY(start_into_slot(
         { resolve_python_resource("scripts/inpaint_service.py"), "inpaint", services.inpaint_port, "QUORVIN_INPAINT_PORT" },
-        token, limits, services.inpaint_process, services.inpaint_ready));
+        token, limits, services.inpaint_process, services.inpaint_ready, services.closed));
     if (auto last_error = services.last_error.lock(); last_error.ok())
         *last_error.value() = std::nullopt;
     return {};

@@ -8,6 +8,7 @@ void handle_window_event(WindowEventKind event, AppState const* state)
 {
     if (event != WindowEventKind::CloseRequested || !state)
         return;
+    state->services->closed = true;
     stop_python_services(*state->services);
 }
 

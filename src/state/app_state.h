@@ -32,6 +32,9 @@ struct ServicesState {
     std::atomic<bool> ocr_ready = false;
     std::atomic<bool> inpaint_ready = false;
     std::atomic<bool> warming = false;
+    // Set when the window closes. The process is ending, so a warm-up still running must not leave a
+    // service behind that nothing would stop.
+    std::atomic<bool> closed = false;
 };
 
 // The cell through which a task's running pipeline process can be reached from another thread:

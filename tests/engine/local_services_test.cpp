@@ -268,6 +268,26 @@ TEST(LocalServices, ASecondWarmUpKeepsItsOwnRunningServicesSoCloseStillStopsThem
     EXPECT_TRUE(Services::gone(inpaint));
 }
 
+TEST(LocalServices, AWarmUpStillRunningWhenTheWindowClosesLeavesNoServiceBehind)
+{
+    Services services;
+    // The window closed while this warm-up was starting its services.
+    services.state->closed = true;
+    auto const status = services.warm_up();
+    EXPECT_FALSE(status.ocr_ready);
+    EXPECT_FALSE(status.inpaint_ready);
+    EXPECT_FALSE(services.has_child(services.state->ocr_process));
+    EXPECT_FALSE(services.has_child(services.state->inpaint_process));
+    for (auto const* name : { "ocr", "inpaint" }) {
+        for (auto const& pid : Services::pids(name))
+            EXPECT_TRUE(Services::gone(pid)) << name;
+    }
+
+    // And no new warm-up starts once the window has closed.
+    start_engine_warmup(services.state);
+    EXPECT_FALSE(services.state->warming);
+}
+
 TEST(LocalServices, AServiceAlreadyAnsweringIsUsedWithoutAProcess)
 {
     RawServer ocr([](std::string const&) { return healthy("ocr"); });
@@ -378,6 +398,8 @@ TEST(LocalServices, StatusRecordAndWindowClose)
     engine->state.services = services.state;
     handle_window_event(WindowEventKind::Other, &engine->state);
     EXPECT_TRUE(services.state->ocr_ready);
+    EXPECT_FALSE(services.state->closed);
     handle_window_event(WindowEventKind::CloseRequested, &engine->state);
     EXPECT_FALSE(services.state->ocr_ready);
+    EXPECT_TRUE(services.state->closed);
 }
