@@ -1,6 +1,9 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <pthread.h>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "commands/dispatcher.h"
 #include "engine/window_events.h"
 #include "platform/environment.h"
+#include "platform/os_error.h"
 #include "shell/core/builtin_plugins.h"
 #include "shell/core/scripted_dialogs.h"
 #include "shell/core/system_opener.h"
@@ -65,20 +69,31 @@ void add_application(ShellBuilder& builder)
         .invoke_handler(dispatch_command);
 }
 
-// Interrupts end the server from a thread of their own. They are blocked before any other thread
-// starts, since a thread that inherits an open mask would let an interrupt kill the process before
-// the local services are stopped.
-sigset_t block_interrupts()
+// Interrupts end the server like closing the window. A handler (rather than a blocked mask) catches
+// them on whatever thread they land, threads that libraries started before us included; it only
+// wakes the thread that stops the server.
+int interrupt_pipe[2] = { -1, -1 };
+
+void on_interrupt(int)
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
+    char const wake = 1;
+    [[maybe_unused]] auto written = ::write(interrupt_pipe[1], &wake, 1);
 }
 
-Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions const& options, sigset_t signals)
+Result<void> catch_interrupts()
+{
+    if (::pipe2(interrupt_pipe, O_CLOEXEC) != 0)
+        return error(last_os_error_text());
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    return {};
+}
+
+Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions const& options)
 {
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -95,9 +110,11 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
         std::fflush(stdout);
     };
     ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::make_unique<SystemOpener>());
-    std::thread([&front_end, signals] {
-        int received = 0;
-        sigwait(&signals, &received);
+    TRY(catch_interrupts());
+    std::thread([&front_end] {
+        char wake;
+        while (::read(interrupt_pipe[0], &wake, 1) < 0 && errno == EINTR) {
+        }
         front_end.stop();
     }).detach();
     return builder.run(std::move(context), front_end);
@@ -108,7 +125,6 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
 int run(RunOptions const& options)
 {
     bool const serve = options.mode == RunOptions::Mode::Serve;
-    sigset_t const interrupts = serve ? block_interrupts() : sigset_t {};
     ShellBuilder builder;
     add_application(builder);
     auto context = build_context_on_large_stack();
@@ -116,7 +132,7 @@ int run(RunOptions const& options)
         std::fprintf(stderr, "%s\n", context.error().c_str());
         return 1;
     }
-    auto result = serve ? run_serve(builder, context.release_value(), options, interrupts)
+    auto result = serve ? run_serve(builder, context.release_value(), options)
                         : run_window(builder, context.release_value());
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", result.error().c_str());
