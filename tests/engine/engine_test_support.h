@@ -31,6 +31,14 @@ std::string add_local_task(EngineState& engine, std::string const& file_name = "
 TranslationTask read_task(AppState& state, std::string const& id);
 std::filesystem::path work_dir_of(AppState& state, std::string const& id);
 
+// A fresh state with one queued local task, the starting point of most engine tests.
+struct OneLocalTask {
+    std::unique_ptr<EngineState> engine = make_engine_state();
+    AppState& state = engine->state;
+    std::string id = add_local_task(*engine);
+    std::filesystem::path work_dir = work_dir_of(state, id);
+};
+
 // Stores a setting in the state's database.
 void store_setting(AppState& state, std::string const& key, std::string const& value);
 // The most tasks that may run at once.

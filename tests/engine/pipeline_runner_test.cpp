@@ -23,11 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Runner {
-    std::unique_ptr<EngineState> engine = make_engine_state();
-    AppState& state = engine->state;
-    std::string id = add_local_task(*engine);
-    fs::path work_dir = work_dir_of(state, id);
+struct Runner : OneLocalTask {
 
     Runner()
     {

@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Completion {
-    std::unique_ptr<EngineState> engine = make_engine_state();
-    AppState& state = engine->state;
-    std::string id = add_local_task(*engine);
-    fs::path work_dir = work_dir_of(state, id);
+struct Completion : OneLocalTask {
     fs::path project = work_dir / "project.json";
     fs::path inpainted = work_dir / "inpainted.png";
 
