@@ -184,7 +184,7 @@ const en = {
     model: 'Model',
     sourceLang: 'Source language',
     targetLang: 'Target language',
-    ignoreProduct: 'Don\'t translate text on product packaging',
+    ignoreProduct: "Don't translate text on product packaging",
     dropHint: 'Click or drop images here',
     formats: 'Supports JPG, PNG and WebP',
     selectedCount: '{{count}} image(s) selected',
