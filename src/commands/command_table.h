@@ -51,7 +51,7 @@ std::span<CommandEntry const> command_table();
 
 // Reads one argument of a JSON payload (nothing when the key is absent or the payload is no object).
 nlohmann::json const* find_argument(CommandPayload const& payload, std::string_view key);
-// Turns a body's outcome into the call's one answer.
+// Turns a body's outcome (the whole answer, or the error message) into the call's one reply.
 void send_reply(CommandCall const& call, Result<std::string> outcome);
 
 namespace command_detail {
@@ -106,19 +106,24 @@ Result<T> read_argument(CommandCall const& call, std::string_view key)
     return read.release_value();
 }
 
+// The whole answer of a body's outcome, or its error message.
 template <typename R>
 Result<std::string> write_outcome(R&& outcome)
 {
     using Value = std::decay_t<R>;
-    if constexpr (is_result<Value>) {
+    if constexpr (std::is_same_v<Value, Result<JsonAnswer>>) {
+        if (!outcome.ok())
+            return outcome.release_error();
+        return outcome.release_value().finish();
+    } else if constexpr (is_result<Value>) {
         if (!outcome.ok())
             return outcome.release_error();
         if constexpr (std::is_same_v<Value, Result<void>>)
-            return std::string("null");
+            return reply_ok("null");
         else
-            return result_json(outcome.value());
+            return result_answer(outcome.value());
     } else {
-        return result_json(outcome);
+        return result_answer(outcome);
     }
 }
 
@@ -164,7 +169,7 @@ Result<std::string> run_call(CommandCall const& call, CommandHost& host,
     using Return = typename Signature<decltype(Body)>::Return;
     if constexpr (std::is_void_v<Return>) {
         run();
-        return std::string("null");
+        return reply_ok("null");
     } else {
         return write_outcome(run());
     }

@@ -59,7 +59,7 @@ protected:
         ReplyLog log;
         entry.invoke(CommandCall {std::string(entry.name), std::move(payload), log.responder()}, host);
         EXPECT_EQ(log.replies.size(), 1u);
-        return log.replies.empty() ? CommandReply {CommandReply::Kind::Reject, "no reply"} : log.replies[0];
+        return log.replies.empty() ? CommandReply {CommandReply::Kind::Reject, "{\"err\":\"no reply\"}"} : log.replies[0];
     }
 
     CommandReply invoke(CommandEntry const& entry, std::string_view arguments)
@@ -71,14 +71,14 @@ protected:
 
     static void expect_resolved(CommandReply const& reply, std::string const& json)
     {
-        EXPECT_EQ(reply.kind, CommandReply::Kind::Resolve) << reply.json;
-        EXPECT_EQ(reply.json, json);
+        EXPECT_EQ(reply.kind, CommandReply::Kind::Resolve) << reply.text;
+        EXPECT_EQ(reply.text, "{\"ok\":" + json + "}");
     }
 
     static void expect_rejected(CommandReply const& reply, std::string const& message)
     {
-        EXPECT_EQ(reply.kind, CommandReply::Kind::Reject) << reply.json;
-        EXPECT_EQ(reply.json, write_json_text(nlohmann::json(message)));
+        EXPECT_EQ(reply.kind, CommandReply::Kind::Reject) << reply.text;
+        EXPECT_EQ(reply.text, "{\"err\":" + write_json_text(nlohmann::json(message)) + "}");
     }
 
     FakeCommandHost host;
@@ -101,7 +101,7 @@ TEST_F(DispatcherFixture, KnownNameIsAnsweredOnce)
     EXPECT_TRUE(dispatch_command(CommandCall {"is_translation_runtime_ready", RawPayload {1, 2}, log.responder()}, host));
     ASSERT_EQ(log.replies.size(), 1u);
     EXPECT_EQ(log.replies[0].kind, CommandReply::Kind::Resolve);
-    EXPECT_TRUE(log.replies[0].json == "true" || log.replies[0].json == "false");
+    EXPECT_TRUE(log.replies[0].json() == "true" || log.replies[0].json() == "false");
 }
 
 TEST_F(DispatcherFixture, ArgumentsAreReadInOrderAndTheFirstFailureStops)
@@ -212,7 +212,7 @@ TEST_F(DispatcherFixture, AsyncCommandIsAnsweredWhenThePoolRunsIt)
     EXPECT_TRUE(log.replies.empty());
     host.run_pending();
     ASSERT_EQ(log.replies.size(), 1u);
-    EXPECT_EQ(log.replies[0].json, R"("p:1")");
+    EXPECT_EQ(log.replies[0].json(), R"("p:1")");
 }
 
 // The real table against the catalogue: every name, whether the state comes first, and each
@@ -391,13 +391,32 @@ TEST_F(DispatcherFixture, EachCommandReadsItsArgumentsByKeyKindAndOrder)
     }
 }
 
+template <typename T>
+std::string written(T const& value)
+{
+    std::string out;
+    append_result_json(value, out);
+    return out;
+}
+
 TEST(CommandResult, BytesAreWrittenAsArraysOfNumbers)
 {
-    EXPECT_EQ(result_json(std::vector<std::uint8_t> {}), "[]");
-    EXPECT_EQ(result_json(std::vector<std::uint8_t> {0, 9, 10, 99, 100, 255}), "[0,9,10,99,100,255]");
-    EXPECT_EQ(result_json(std::optional<std::string> {}), "null");
-    EXPECT_EQ(result_json(std::vector<std::optional<std::int32_t>> {1, std::nullopt}), "[1,null]");
-    EXPECT_EQ(result_json(std::string("岚\"")), "\"岚\\\"\"");
+    EXPECT_EQ(written(std::vector<std::uint8_t> {}), "[]");
+    EXPECT_EQ(written(std::vector<std::uint8_t> {0, 9, 10, 99, 100, 255}), "[0,9,10,99,100,255]");
+    EXPECT_EQ(written(std::optional<std::string> {}), "null");
+    EXPECT_EQ(written(std::vector<std::optional<std::int32_t>> {1, std::nullopt}), "[1,null]");
+    EXPECT_EQ(written(std::string("岚\"")), "\"岚\\\"\"");
+    EXPECT_EQ(result_answer(std::vector<std::uint8_t> {7}), "{\"ok\":[7]}");
+
+    // Bytes handed over piece by piece, empty pieces included, make the same array.
+    std::string pieces;
+    ByteArrayJson array(pieces);
+    array.expect(6);
+    for (std::string_view const piece : {std::string_view(), std::string_view("\x00", 1), std::string_view("\x09\x0a"),
+             std::string_view(), std::string_view("\x63\x64\xff")})
+        array.append(piece);
+    array.finish();
+    EXPECT_EQ(pieces, "[0,9,10,99,100,255]");
 }
 
 } // namespace

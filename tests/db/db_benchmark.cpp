@@ -69,11 +69,8 @@ void list_tasks_as_json(benchmark::State& state)
     Store store;
     store.add_tasks();
     for (auto _ : state) {
-        auto const tasks = checked(fetch_tasks(*store.db, task_count));
-        auto list = nlohmann::ordered_json::array();
-        for (auto const& task : tasks)
-            list.push_back(write_task_json(task));
-        auto text = list.dump();
+        std::string text;
+        checked(append_newest_tasks_json(*store.db, task_count, text));
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * task_count);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ inline long status_kilobytes(std::string const& key)
 // How far the process's resident memory rose above where it stood while `work` ran, in bytes.
 inline double peak_memory_rise(std::function<void()> const& work)
 {
+    // Large blocks are mapped and unmapped on their own, so memory freed earlier is not reused
+    // unseen and every block the work holds shows in the resident size.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    malloc_trim(0);
     // Writing 5 resets the peak resident size to the current one.
     std::ofstream("/proc/self/clear_refs") << "5";
     long const before = status_kilobytes("VmRSS");

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text.h"
+
 namespace qv {
 
 namespace {
@@ -431,6 +433,54 @@ std::string write_json_text(nlohmann::json const& value)
 std::string write_json_text(nlohmann::ordered_json const& value)
 {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void append_json_string(std::string_view text, std::string& out)
+{
+    if (!is_valid_utf8(text)) {
+        // The rare damaged text takes the library's path, which replaces what it cannot read.
+        out += write_json_text(nlohmann::json(std::string(text)));
+        return;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + start, i - start);
+        start = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            char const escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+    out.append(text.data() + start, text.size() - start);
+    out += '"';
 }
 
 } // namespace qv

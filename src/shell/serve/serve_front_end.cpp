@@ -58,6 +58,16 @@ void send(httplib::Response& response, SchemeResponse const& scheme)
     response.set_content(scheme.body, scheme.content_type);
 }
 
+// An answer goes out from where it was written, without another copy of it.
+void send_answer(httplib::Response& response, std::string answer)
+{
+    auto body = std::make_shared<std::string>(std::move(answer));
+    response.set_content_provider(body->size(), "application/json",
+        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(body->data() + offset, length);
+        });
+}
+
 // The page gets the shell's script before any of its own.
 std::string with_page_script(std::string const& html, std::string const& script)
 {
@@ -157,7 +167,7 @@ Result<void> ServeFrontEnd::run(ShellApp& app)
         app.handle_message(request.body, PageContext {"main", PageOrigin::Local},
             [once](std::string reply) { once->set_value(std::move(reply)); });
         response.set_header("Cache-Control", "no-store");
-        response.set_content(future.get(), "application/json");
+        send_answer(response, future.get());
     });
 
     server.Get(".*", [this, &app, origin, page](httplib::Request const& request, httplib::Response& response) {

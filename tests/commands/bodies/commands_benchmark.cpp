@@ -88,14 +88,14 @@ struct BenchState {
     }
     ~BenchState() { sqlite3_close(raw); }
 
-    // The answer's JSON value as the page gets it.
+    // The whole answer as the page gets it.
     std::string call(std::string const& name, nlohmann::json arguments)
     {
         std::string answer;
         bool resolved = false;
         dispatch_command(CommandCall {name, std::move(arguments),
                              [&](CommandReply reply) {
-                                 answer = std::move(reply.json);
+                                 answer = std::move(reply.text);
                                  resolved = reply.kind == CommandReply::Kind::Resolve;
                              }},
             host);
@@ -124,7 +124,7 @@ void BM_ListTenThousandTasks(benchmark::State& state)
             reference.data = reference_task_list_json(bench.raw, task_count, &reference.length);
         });
     state.counters["answer_bytes"] = static_cast<double>(ours.size());
-    state.counters["identical"] = ours == reference.view() ? 1 : 0;
+    state.counters["identical"] = ours == "{\"ok\":" + std::string(reference.view()) + "}" ? 1 : 0;
 }
 BENCHMARK(BM_ListTenThousandTasks)->Unit(benchmark::kMillisecond)->Iterations(1);
 

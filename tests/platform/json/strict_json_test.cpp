@@ -130,5 +130,19 @@ TEST(StrictJson, WritesInvalidUtf8AsReplacementCharacter)
     EXPECT_EQ(write_json_text(value), "\"a\xEF\xBF\xBD\"");
 }
 
+TEST(StrictJson, AppendedStringsAreWrittenAsTheLibraryWritesThem)
+{
+    std::string every_control;
+    for (char c = 0; c < 0x20; ++c)
+        every_control += c;
+    for (std::string const& text : {std::string(), std::string("plain"), std::string("quote \" and \\ back"),
+             every_control, std::string("del \x7f"), std::string("岚舟 \xF0\x9F\x98\x80"), std::string("bad \xff\xfe x"),
+             std::string("cut \xE5\xB2"), std::string("nul \0 in", 8)}) {
+        std::string appended = "[";
+        append_json_string(text, appended);
+        EXPECT_EQ(appended, "[" + write_json_text(nlohmann::json(text))) << text;
+    }
+}
+
 } // namespace
 } // namespace qv
