@@ -12,9 +12,16 @@ namespace qv {
 
 std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code)
 {
-    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
+    // Opened without waiting, so a FIFO cannot block the caller; only regular files are read,
+    // so a device cannot feed it without end.
+    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
         code = std::error_code(errno, std::system_category());
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        code = std::error_code(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, std::system_category());
         return std::nullopt;
     }
     std::string bytes;
