@@ -32,6 +32,7 @@
 #include "commands/command_errors.h"
 #include "commands/command_host.h"
 #include "commands/command_result.h"
+#include "commands/path_arguments.h"
 #include "platform/json/json_read.h"
 #include "platform/result.h"
 
@@ -100,6 +101,8 @@ Result<T> read_argument(CommandCall const& call, std::string_view key)
         else
             return error(missing_argument_error(call.name, key));
     }
+    if (auto checked = refuse_nul_in_path_argument(key, *value); !checked.ok())
+        return error(invalid_argument_error(call.name, key, checked.error()));
     auto read = read_json<T>(*value);
     if (!read.ok())
         return error(invalid_argument_error(call.name, key, read.error()));

@@ -90,6 +90,12 @@ Result<std::vector<TranslationTask>> fetch_tasks(Database& db, std::int32_t limi
 
 Result<void> append_newest_tasks_json(Database& db, std::int32_t limit, std::string& out)
 {
+    // Room for a typical row per task asked for (capped), so a long list is not copied each time
+    // the text outgrows its buffer; pages that stay unused are never touched.
+    constexpr std::size_t row_estimate = 1024;
+    constexpr std::int32_t rows_reserved_at_most = 100'000;
+    auto const rows = limit < 0 || limit > rows_reserved_at_most ? rows_reserved_at_most : limit;
+    out.reserve(out.size() + static_cast<std::size_t>(rows) * row_estimate + 2);
     out += '[';
     bool first = true;
     TRY(for_each_newest_task(db, limit, [&](TranslationTask const& task) {

@@ -43,6 +43,8 @@ std::optional<std::string> record_body(AppState&, CreateTranslationTaskRequest c
     return request.file_name + "/" + std::to_string(filters ? filters->size() : 0);
 }
 
+std::size_t paths_body(std::vector<std::string> const& paths) { return paths.size(); }
+
 std::size_t dialog_body(AppState&, Dialogs& dialogs) { return dialogs.open_files({}, FileSelection::Multiple).size(); }
 
 struct Call {
@@ -189,6 +191,44 @@ TEST_F(DispatcherFixture, RecordsAndListsOfRecords)
         "in array");
     expect_rejected(invoke(entry, R"({"request": ["a", "en", "zh", []], "filters": [{"name": "x"}]})"),
         "invalid args `filters` for command `create_translation_task`: missing field `extensions`");
+}
+
+TEST_F(DispatcherFixture, PathsWithANulCharacterAreRefusedNotCut)
+{
+    auto write = command<&write_file_body>("write_data_dir_file", "path", "bytes");
+    auto record = command<&record_body>("create_translation_task", "request", "filters");
+    auto paths = command<&paths_body>("register_security_scoped_paths", "paths");
+    std::string const refused = ": a path or file name cannot contain a NUL character";
+    struct Case {
+        CommandEntry const& entry;
+        std::string arguments;
+        std::string error;
+    };
+    Case const cases[] = {
+        {write, R"({"path": "source.p\u0000g", "bytes": []})", "invalid args `path` for command `write_data_dir_file`"},
+        {record, R"({"request": {"fileName": "a\u0000.png", "sourceLang": "en", "targetLang": "zh", "imageBytes": []}})",
+            "invalid args `request` for command `create_translation_task`"},
+        {record, R"({"request": ["a.png\u0000", "en", "zh", []]})", "invalid args `request` for command `create_translation_task`"},
+        {paths, R"({"paths": ["/a.png", "/b\u0000.png"]})", "invalid args `paths` for command `register_security_scoped_paths`"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        expect_rejected(invoke(c.entry, c.arguments), c.error + refused);
+    }
+    expect_resolved(invoke(paths, R"({"paths": ["/a.png", "/b.png"]})"), "2");
+
+    auto const nul = std::string("/in/a") + '\0' + ".png";
+    for (auto const& request : {nlohmann::json {{"filePaths", {"/a.png", nul}}, {"sourceLang", "en"}, {"targetLang", "zh"},
+                                    {"saveMode", "overwrite"}},
+             nlohmann::json {{"filePaths", nlohmann::json::array()}, {"sourceLang", "en"}, {"targetLang", "zh"},
+                 {"saveMode", "folder"}, {"outputDir", nul}}}) {
+        auto read = read_json<CreateBatchTranslationRequest>(request);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), refused.substr(2));
+    }
+    auto from_path = read_json<CreateTranslationTaskFromPathRequest>(
+        nlohmann::json {{"filePath", nul}, {"sourceLang", "en"}, {"targetLang", "zh"}});
+    EXPECT_FALSE(from_path.ok());
 }
 
 TEST_F(DispatcherFixture, DialogsComeFromTheHost)

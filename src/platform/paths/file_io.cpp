@@ -12,13 +12,19 @@ namespace qv {
 
 bool read_file_into(std::filesystem::path const& path, ByteSink& sink, std::error_code& code)
 {
-    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+    // Opened without waiting, so a FIFO cannot block the caller; only regular files are read,
+    // so a device cannot feed it without end.
+    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
         code = std::error_code(errno, std::system_category());
         return false;
     }
-    sink.expect(static_cast<std::uint64_t>(info.st_size));
+    if (!S_ISREG(status.st_mode)) {
+        code = std::error_code(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, std::system_category());
+        return false;
+    }
+    sink.expect(static_cast<std::uint64_t>(status.st_size));
     char buffer[65536];
     while (true) {
         ssize_t const count = ::read(fd.get(), buffer, sizeof buffer);

@@ -33,7 +33,8 @@ public:
 // (the sink may then hold part of the file).
 bool read_file_into(std::filesystem::path const& path, ByteSink& sink, std::error_code& code);
 
-// Whole-file reads and writes whose errors are the system's text ("... (os error N)").
+// Whole-file reads and writes whose errors are the system's text ("... (os error N)"). Reads take
+// regular files only: a folder fails with EISDIR, anything else with EINVAL.
 Result<std::string> read_file_bytes(std::filesystem::path const& path);
 // The same with the system's error code, for callers that classify the failure.
 std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code);

@@ -66,6 +66,8 @@ TEST(StrictJson, RefusesMalformedInputWithPosition)
         {"1.", "EOF while parsing a value at line 1 column 2"},
         {"1.e5", "invalid number at line 1 column 3"},
         {"1e400", "number out of range at line 1 column 1"},
+        {"1" + std::string(400, '0') + "e-1", "number out of range at line 1 column 1"},
+        {"-0.0001e313", "number out of range at line 1 column 1"},
         {R"({"id": 1, "id": 2})", "duplicate field `id` at line 1 column 11"},
         {R"({"a": {"k": 1, "k": 1}})", "duplicate field `k` at line 1 column 16"},
     };
@@ -77,9 +79,12 @@ TEST(StrictJson, RefusesMalformedInputWithPosition)
 
 TEST(StrictJson, TinyNumbersUnderflowToZero)
 {
-    auto value = parse_json_strict("1e-400");
-    ASSERT_OK(value);
-    EXPECT_EQ(value.value().get<double>(), 0.0);
+    for (auto const& text : std::vector<std::string> {"1e-400", "0.0001e-320", "10e-400", "1" + std::string(400, '0') + "e-800"}) {
+        SCOPED_TRACE(text);
+        auto value = parse_json_strict(text);
+        ASSERT_OK(value);
+        EXPECT_EQ(value.value().get<double>(), 0.0);
+    }
 }
 
 TEST(StrictJson, RefusesDeepNestingWithoutExhaustingTheStack)
