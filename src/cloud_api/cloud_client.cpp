@@ -51,10 +51,12 @@ Result<HttpClient> build_http_client(std::uint64_t timeout_seconds)
     return client;
 }
 
-Result<CloudTaskDebitResponse> debit_cloud_task_points(std::string_view access_token,
-    std::string_view client_task_id, std::string_view product_type, std::string_view model_key)
+CloudTaskDebit debit_cloud_task_points(std::string_view access_token, std::string_view client_task_id,
+    std::string_view product_type, std::string_view model_key)
 {
-    auto client = TRY(build_http_client(debit_timeout));
+    auto client = build_http_client(debit_timeout);
+    if (!client.ok())
+        return { client.release_error() };
     nlohmann::json body = {
         { "clientTaskId", client_task_id },
         { "modelKey", model_key },
@@ -62,27 +64,28 @@ Result<CloudTaskDebitResponse> debit_cloud_task_points(std::string_view access_t
     };
     auto request = with_bearer(HttpRequest::post_json(cloud_url("/points/cloud-task/debit"), write_json_text(body)),
         access_token);
-    auto response = client.send(request);
+    auto response = client.value().send(request);
     if (!response.ok())
-        return error("cloud points debit request failed: " + response.error());
+        return { error("cloud points debit request failed: " + response.error()) };
+    bool const success = response.value().is_success();
     auto bytes = response.value().read_all();
     if (!bytes.ok())
-        return error("cloud points debit read body failed: " + bytes.error());
+        return { error("cloud points debit read body failed: " + bytes.error()), success };
     auto text = lossy_utf8(bytes.value());
     int status = response.value().status();
 
     if (status == 409) {
         auto refusal = parse_json_as<NestHttpErrorBody>(text);
         if (refusal.ok() && refusal.value().message && !trim(*refusal.value().message).empty())
-            return error(*refusal.value().message);
-        return error("积分余额不足。");
+            return { error(*refusal.value().message) };
+        return { error("积分余额不足。") };
     }
-    if (!response.value().is_success())
-        return error(fmt::format("cloud points debit failed: {} {}", status_text(status), text));
+    if (!success)
+        return { error(fmt::format("cloud points debit failed: {} {}", status_text(status), text)) };
     auto debit = parse_json_as<CloudTaskDebitResponse>(text);
     if (!debit.ok())
-        return error("failed to parse cloud points debit response: " + debit.error());
-    return debit;
+        return { error("failed to parse cloud points debit response: " + debit.error()), true };
+    return { std::move(debit) };
 }
 
 UploadName upload_name_for(std::filesystem::path const& image_path)

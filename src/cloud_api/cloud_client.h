@@ -22,9 +22,14 @@ namespace qv {
 Result<HttpClient> build_http_client(std::uint64_t timeout_seconds);
 
 // POST {base}/points/cloud-task/debit. A 409 answer gives the service's non-blank `message`
-// (unchanged) or "积分余额不足。".
-Result<CloudTaskDebitResponse> debit_cloud_task_points(std::string_view access_token,
-    std::string_view client_task_id, std::string_view product_type, std::string_view model_key);
+// (unchanged) or "积分余额不足。". A failure after a 2xx answer whose body could not be read may
+// still have taken the points: it is marked so the caller can ask for them back.
+struct CloudTaskDebit {
+    Result<CloudTaskDebitResponse> result;
+    bool maybe_charged = false;
+};
+CloudTaskDebit debit_cloud_task_points(std::string_view access_token, std::string_view client_task_id,
+    std::string_view product_type, std::string_view model_key);
 
 // POST {base}/tasks/multipart with the parts productType, input, clientTaskId and image, in that order.
 Result<CloudTaskResponse> create_cloud_task(std::string_view access_token, std::string_view product_type,

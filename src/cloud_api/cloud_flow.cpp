@@ -7,7 +7,9 @@
 
 #include "cloud_api/cloud_client.h"
 #include "cloud_api/cloud_project_document.h"
+#include "db/task_queries.h"
 #include "db/task_transitions.h"
+#include "engine/pipeline_stderr.h"
 #include "engine/task_completion.h"
 #include "platform/text.h"
 
@@ -64,6 +66,15 @@ private:
     std::string m_task_id;
 };
 
+// A flow that waited for an earlier one of its task may find the task completed by it, or paused
+// or gone meanwhile: the run is then no longer its own, and it ends without charging.
+Result<bool> task_still_wants_this_run(SharedDatabase const& db, std::string_view task_id)
+{
+    auto guard = TRY(db->lock());
+    auto task = TRY(fetch_task(*guard, task_id));
+    return task && task->status != TaskStatus::Completed && task->status != TaskStatus::Paused;
+}
+
 Result<void> store_cloud_task_id(SharedDatabase const& db, std::string_view task_id, std::string_view cloud_task_id)
 {
     auto guard = TRY(db->lock());
@@ -91,15 +102,25 @@ Result<void> update_task_progress(SharedDatabase const& db, std::string_view tas
     return set_task_progress(*guard, task_id, TaskStatus::Running, progress, stage_message);
 }
 
-Result<void> run_cloud_translation_flow(CloudTranslationRequest const& request, CloudFlowClock const& clock)
+namespace {
+
+Result<void> run_flow(CloudTranslationRequest const& request, CloudFlowClock const& clock)
 {
     RunningFlowScope scope(request.task_id);
     auto const& token = request.params.access_token;
     auto const& task_id = request.task_id;
+    if (!TRY(task_still_wants_this_run(request.db, task_id)))
+        return {};
 
     TRY(update_task_progress(request.db, task_id, 5, "正在扣除积分…"));
-    auto debit = TRY(debit_cloud_task_points(token, task_id, product_type, request.params.model_key));
+    auto debited = debit_cloud_task_points(token, task_id, product_type, request.params.model_key);
     // The refund's own outcome is never reported: the run's message is what the user needs.
+    if (!debited.result.ok()) {
+        if (debited.maybe_charged)
+            (void)refund_cloud_task_points(token, task_id);
+        return debited.result.release_error();
+    }
+    auto const debit = debited.result.release_value();
     auto fail_with_refund = [&](Error failure) -> Error {
         if (!debit.waived())
             (void)refund_cloud_task_points(token, task_id);
@@ -130,6 +151,21 @@ Result<void> run_cloud_translation_flow(CloudTranslationRequest const& request, 
     TRY(download_artifact_to_file(*image_url, inpainted));
     TRY(write_cloud_project_json(request.file_name, inpainted, project));
     return complete_task(request.db, task_id, inpainted, project);
+}
+
+} // namespace
+
+Result<void> run_cloud_translation_flow(CloudTranslationRequest const& request, CloudFlowClock const& clock)
+{
+    auto run = run_flow(request, clock);
+    if (run.ok())
+        return run;
+    // A service's error body may echo the request's Authorization header: the access token never
+    // reaches the task's stored error.
+    SecretRedactor redactor;
+    redactor.add(request.params.access_token);
+    redactor.add(trim(request.params.access_token));
+    return error(redactor.redact(run.error()));
 }
 
 void install_cloud_translation()

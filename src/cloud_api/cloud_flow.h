@@ -19,7 +19,8 @@ Result<void> update_task_progress(SharedDatabase const& db, std::string_view tas
 // its project document and the task's completion. Returns the task's failure message otherwise.
 // Points are given back (unless the debit was waived) when the run fails after the debit and before
 // a cloud task exists, and when the cloud task fails, is cancelled or succeeds without an image.
-// A second run for the same task waits until the first has ended.
+// A second run for the same task waits until the first has ended; a run that then finds its task
+// completed, paused or deleted ends at once, charging nothing.
 Result<void> run_cloud_translation_flow(CloudTranslationRequest const& request,
     CloudFlowClock const& clock = CloudFlowClock::real());
 

@@ -32,6 +32,7 @@
 #include "commands/command_errors.h"
 #include "commands/command_host.h"
 #include "commands/command_result.h"
+#include "commands/path_arguments.h"
 #include "platform/json/json_read.h"
 #include "platform/result.h"
 
@@ -51,7 +52,7 @@ std::span<CommandEntry const> command_table();
 
 // Reads one argument of a JSON payload (nothing when the key is absent or the payload is no object).
 nlohmann::json const* find_argument(CommandPayload const& payload, std::string_view key);
-// Turns a body's outcome into the call's one answer.
+// Turns a body's outcome (the whole answer, or the error message) into the call's one reply.
 void send_reply(CommandCall const& call, Result<std::string> outcome);
 
 namespace command_detail {
@@ -100,25 +101,32 @@ Result<T> read_argument(CommandCall const& call, std::string_view key)
         else
             return error(missing_argument_error(call.name, key));
     }
+    if (auto checked = refuse_nul_in_path_argument(key, *value); !checked.ok())
+        return error(invalid_argument_error(call.name, key, checked.error()));
     auto read = read_json<T>(*value);
     if (!read.ok())
         return error(invalid_argument_error(call.name, key, read.error()));
     return read.release_value();
 }
 
+// The whole answer of a body's outcome, or its error message.
 template <typename R>
 Result<std::string> write_outcome(R&& outcome)
 {
     using Value = std::decay_t<R>;
-    if constexpr (is_result<Value>) {
+    if constexpr (std::is_same_v<Value, Result<JsonAnswer>>) {
+        if (!outcome.ok())
+            return outcome.release_error();
+        return outcome.release_value().finish();
+    } else if constexpr (is_result<Value>) {
         if (!outcome.ok())
             return outcome.release_error();
         if constexpr (std::is_same_v<Value, Result<void>>)
-            return std::string("null");
+            return reply_ok("null");
         else
-            return result_json(outcome.value());
+            return result_answer(outcome.value());
     } else {
-        return result_json(outcome);
+        return result_answer(outcome);
     }
 }
 
@@ -164,7 +172,7 @@ Result<std::string> run_call(CommandCall const& call, CommandHost& host,
     using Return = typename Signature<decltype(Body)>::Return;
     if constexpr (std::is_void_v<Return>) {
         run();
-        return std::string("null");
+        return reply_ok("null");
     } else {
         return write_outcome(run());
     }

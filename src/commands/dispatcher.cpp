@@ -36,7 +36,7 @@ void send_reply(CommandCall const& call, Result<std::string> outcome)
     if (outcome.ok())
         call.responder({CommandReply::Kind::Resolve, outcome.release_value()});
     else
-        call.responder({CommandReply::Kind::Reject, write_json_text(nlohmann::json(outcome.error()))});
+        call.responder({CommandReply::Kind::Reject, reply_err(outcome.error())});
 }
 
 bool dispatch_command(CommandCall call, CommandHost& host)

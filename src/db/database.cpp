@@ -95,23 +95,18 @@ Result<void> Database::execute(std::string_view sql)
     return {};
 }
 
-Result<bool> Database::begin_together()
-{
-    bool const opened_transaction = sqlite3_get_autocommit(m_connection->handle) != 0;
-    TRY(execute("SAVEPOINT committed_together"));
-    return opened_transaction;
-}
+bool Database::in_transaction() const { return sqlite3_get_autocommit(m_connection->handle) == 0; }
 
-Result<void> Database::end_together(bool opened_transaction)
+bool Database::commit_or_roll_back()
 {
-    // SQLite may already have rolled the transaction back after a failed statement; the release
-    // then finds no savepoint, which changes nothing.
-    auto released = execute("RELEASE committed_together");
-    if (opened_transaction && sqlite3_get_autocommit(m_connection->handle) == 0) {
-        // The commit failed: never leave the connection inside a transaction that nobody ends.
+    if (!in_transaction())
+        return false;
+    if (execute("COMMIT").ok())
+        return true;
+    // Never leave the connection inside a transaction that nobody ends.
+    if (in_transaction())
         (void)execute("ROLLBACK");
-    }
-    return released;
+    return false;
 }
 
 } // namespace qv

@@ -42,25 +42,29 @@ public:
         return statement.run();
     }
 
-    // Runs `work` and commits everything it wrote in one go, also when it fails part way: the
-    // statements before a failure keep their effect just as when each commits by itself, but a long
-    // pass costs one commit instead of one per statement.
+    // Runs `work` and commits everything it wrote in one go, so a pass of many writes costs one
+    // synced commit instead of one per statement. What a failure leaves is what it leaves when each
+    // statement commits by itself: a failing statement undoes only itself and the ones before it
+    // are committed; when SQLite gives up the whole transaction (or the commit fails), `work` runs
+    // once more with every statement committing on its own. `work` must therefore touch nothing
+    // but the database. Inside a transaction of the caller's it simply runs.
     template <typename Work>
     auto committed_together(Work&& work) -> decltype(work())
     {
-        bool const opened_transaction = TRY(begin_together());
+        if (in_transaction() || !execute("BEGIN").ok())
+            return work();
         auto result = work();
-        auto committed = end_together(opened_transaction);
-        if (result.ok() && !committed.ok())
-            return committed.release_error();
-        return result;
+        if (commit_or_roll_back())
+            return result;
+        return work();
     }
 
 private:
     struct Connection;
-    // Whether the savepoint opened the transaction, or went into one of the caller's.
-    Result<bool> begin_together();
-    Result<void> end_together(bool opened_transaction);
+    bool in_transaction() const;
+    // Commits the open transaction. False when SQLite already rolled it back or the commit failed;
+    // nothing of it is then left in the file.
+    bool commit_or_roll_back();
 
     explicit Database(std::unique_ptr<Connection> connection);
 

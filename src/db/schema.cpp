@@ -48,6 +48,7 @@ CREATE TABLE IF NOT EXISTS app_config (
 CREATE INDEX IF NOT EXISTS idx_projects_task_id ON projects (task_id);
 CREATE INDEX IF NOT EXISTS idx_projects_updated_at ON projects (updated_at DESC);
 CREATE INDEX IF NOT EXISTS idx_tasks_status_created ON translation_tasks (status, created_at);
+CREATE INDEX IF NOT EXISTS idx_tasks_created ON translation_tasks (created_at);
 )";
 
 // Columns that later versions added to translation_tasks, in the order they were added.

@@ -47,15 +47,16 @@ Result<void> reprotect_stored_secrets(Database& db)
             // Without a per-user key the values stay readable as they are; the next open tries again.
             if (!sealed.ok())
                 return {};
-            auto statement = TRY(db.prepare(update));
-            TRY(statement.bind_values(sealed.value(), secret.owner));
-            TRY(statement.run());
+            TRY(db.run(update, sealed.value(), secret.owner));
         }
         return {};
     };
-    TRY(seal(settings, "UPDATE app_config SET value = ?1 WHERE key = ?2"));
-    TRY(seal(tokens, "UPDATE translation_tasks SET cloud_access_token = ?1 WHERE id = ?2"));
-    return {};
+    // One commit for all of them; a database failure keeps the values sealed before it.
+    return db.committed_together([&]() -> Result<void> {
+        TRY(seal(settings, "UPDATE app_config SET value = ?1 WHERE key = ?2"));
+        TRY(seal(tokens, "UPDATE translation_tasks SET cloud_access_token = ?1 WHERE id = ?2"));
+        return {};
+    });
 }
 
 } // namespace qv

@@ -34,13 +34,14 @@ TranslationTask new_task(std::string const& id, std::string const& file_name, st
     return task;
 }
 
-TranslationTask new_cloud_task(NewCloudTask const& request)
+// The access token is sealed before it is stored.
+Result<TranslationTask> new_cloud_task(NewCloudTask const& request)
 {
     auto task = new_task(request.id, request.file_name, request.source_path, request.work_dir, request.source_lang,
         request.target_lang);
     task.engine_mode = std::string(engine_mode_cloud);
     task.model_key = request.model_key;
-    task.cloud_access_token = request.access_token;
+    task.cloud_access_token = StoredSecret(TRY(protect_secret(request.access_token)));
     task.ignore_product = request.ignore_product;
     return task;
 }
@@ -49,7 +50,7 @@ Result<TranslationTask> insert_task_row(Database& db, TranslationTask task)
 {
     std::optional<std::string> sealed_token;
     if (task.cloud_access_token)
-        sealed_token = TRY(protect_secret(*task.cloud_access_token));
+        sealed_token = task.cloud_access_token->stored();
     auto statement = TRY(db.cached(insert_task_sql));
     TRY(statement.bind_values(task.id, task.file_name, task.source_path, task_status_word(task.status), task.progress,
         task.stage_message, task.error_message, task.source_lang, task.target_lang, task.inpainted_path,
@@ -64,15 +65,47 @@ Result<TranslationTask> insert_task_row(Database& db, TranslationTask task)
 
 std::string task_not_found_text(std::string_view id) { return "Task not found: " + std::string(id); }
 
-Result<std::vector<TranslationTask>> fetch_tasks(Database& db, std::int32_t limit)
+namespace {
+
+// Maps the newest `limit` tasks one by one; the first row that cannot be mapped fails the whole call.
+template <typename Visit>
+Result<void> for_each_newest_task(Database& db, std::int32_t limit, Visit&& visit)
 {
     static std::string const sql = tasks_query(" ORDER BY created_at DESC LIMIT ?1");
     auto statement = TRY(db.cached(sql));
     TRY(statement.bind_values(limit));
-    std::vector<TranslationTask> tasks;
     while (TRY(statement.step()))
-        tasks.push_back(TRY(task_from_row(statement)));
+        visit(TRY(task_from_row(statement)));
+    return {};
+}
+
+} // namespace
+
+Result<std::vector<TranslationTask>> fetch_tasks(Database& db, std::int32_t limit)
+{
+    std::vector<TranslationTask> tasks;
+    TRY(for_each_newest_task(db, limit, [&](TranslationTask task) { tasks.push_back(std::move(task)); }));
     return tasks;
+}
+
+Result<void> append_newest_tasks_json(Database& db, std::int32_t limit, std::string& out)
+{
+    // Room for a typical row per task asked for (capped), so a long list is not copied each time
+    // the text outgrows its buffer; pages that stay unused are never touched.
+    constexpr std::size_t row_estimate = 1024;
+    constexpr std::int32_t rows_reserved_at_most = 100'000;
+    auto const rows = limit < 0 || limit > rows_reserved_at_most ? rows_reserved_at_most : limit;
+    out.reserve(out.size() + static_cast<std::size_t>(rows) * row_estimate + 2);
+    out += '[';
+    bool first = true;
+    TRY(for_each_newest_task(db, limit, [&](TranslationTask const& task) {
+        if (!first)
+            out += ',';
+        first = false;
+        append_task_json(task, out);
+    }));
+    out += ']';
+    return {};
 }
 
 Result<std::optional<TranslationTask>> fetch_task(Database& db, std::string_view id)
@@ -121,12 +154,12 @@ Result<TranslationTask> insert_local_task(Database& db, NewLocalTask const& requ
 
 Result<TranslationTask> insert_cloud_task(Database& db, NewCloudTask const& request)
 {
-    return insert_task_row(db, new_cloud_task(request));
+    return insert_task_row(db, TRY(new_cloud_task(request)));
 }
 
 Result<TranslationTask> insert_cloud_batch_task(Database& db, NewCloudTask const& request, CloudBatchTarget const& target)
 {
-    auto task = new_cloud_task(request);
+    auto task = TRY(new_cloud_task(request));
     task.original_path = target.original_path;
     task.save_mode = target.save_mode;
     task.output_dir = target.output_dir;

@@ -24,6 +24,9 @@ std::string task_not_found_text(std::string_view id);
 // Newest first by created_at, at most `limit` rows (a negative limit means all). One row that
 // cannot be mapped fails the whole list.
 Result<std::vector<TranslationTask>> fetch_tasks(Database& db, std::int32_t limit);
+// The same list written straight into `out` as a JSON array, row by row, for the task list's
+// answer; on failure `out` holds part of it and is to be thrown away.
+Result<void> append_newest_tasks_json(Database& db, std::int32_t limit, std::string& out);
 Result<std::optional<TranslationTask>> fetch_task(Database& db, std::string_view id);
 Result<std::int32_t> count_active_tasks(Database& db);
 // Marks the oldest queued or pending task running (progress 0, "Queued") and returns it as it

@@ -1,9 +1,10 @@
 #include "db/task_record.h"
 
-#include "platform/json/optional_json.h"
+#include "platform/json/strict_json.h"
 #include "platform/secrets/data_protection.h"
 
 #include <array>
+#include <charconv>
 #include <utility>
 
 namespace qv {
@@ -25,6 +26,8 @@ constexpr std::array<std::pair<TaskStatus, std::string_view>, 11> status_words {
 }};
 
 } // namespace
+
+std::string StoredSecret::reveal() const { return unprotect_secret(m_stored); }
 
 TaskStatus parse_task_status(std::string_view word)
 {
@@ -67,39 +70,59 @@ Result<TranslationTask> task_from_row(Statement const& row)
     task.cloud_task_id = TRY(row.optional_text(20));
     task.model_key = TRY(row.optional_text(21));
     if (auto token = TRY(row.optional_text(22)))
-        task.cloud_access_token = unprotect_secret(*token);
+        task.cloud_access_token = StoredSecret(std::move(*token));
     if (auto ignore_product = TRY(row.optional_int32(23)))
         task.ignore_product = *ignore_product != 0;
     return task;
 }
 
-nlohmann::ordered_json write_task_json(TranslationTask const& task)
+void append_task_json(TranslationTask const& task, std::string& out)
 {
-    return nlohmann::ordered_json {
-        {"id", task.id},
-        {"fileName", task.file_name},
-        {"sourcePath", task.source_path},
-        {"status", task_status_word(task.status)},
-        {"progress", task.progress},
-        {"stageMessage", task.stage_message},
-        {"errorMessage", optional_json(task.error_message)},
-        {"sourceLang", task.source_lang},
-        {"targetLang", task.target_lang},
-        {"inpaintedPath", optional_json(task.inpainted_path)},
-        {"projectJsonPath", optional_json(task.project_json_path)},
-        {"workDir", task.work_dir},
-        {"createdAt", task.created_at},
-        {"updatedAt", task.updated_at},
-        {"originalPath", optional_json(task.original_path)},
-        {"saveMode", optional_json(task.save_mode)},
-        {"outputDir", optional_json(task.output_dir)},
-        {"outputPath", optional_json(task.output_path)},
-        {"isBatch", task.is_batch},
-        {"engineMode", task.engine_mode},
-        {"cloudTaskId", optional_json(task.cloud_task_id)},
-        {"modelKey", optional_json(task.model_key)},
-        {"ignoreProduct", optional_json(task.ignore_product)},
+    auto const text = [&out](std::string_view key, std::string_view value) {
+        out += key;
+        append_json_string(value, out);
     };
+    auto const optional_text = [&out](std::string_view key, std::optional<std::string> const& value) {
+        out += key;
+        if (value)
+            append_json_string(*value, out);
+        else
+            out += "null";
+    };
+    text("{\"id\":", task.id);
+    text(",\"fileName\":", task.file_name);
+    text(",\"sourcePath\":", task.source_path);
+    text(",\"status\":", task_status_word(task.status));
+    out += ",\"progress\":";
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, task.progress).ptr);
+    text(",\"stageMessage\":", task.stage_message);
+    optional_text(",\"errorMessage\":", task.error_message);
+    text(",\"sourceLang\":", task.source_lang);
+    text(",\"targetLang\":", task.target_lang);
+    optional_text(",\"inpaintedPath\":", task.inpainted_path);
+    optional_text(",\"projectJsonPath\":", task.project_json_path);
+    text(",\"workDir\":", task.work_dir);
+    text(",\"createdAt\":", task.created_at);
+    text(",\"updatedAt\":", task.updated_at);
+    optional_text(",\"originalPath\":", task.original_path);
+    optional_text(",\"saveMode\":", task.save_mode);
+    optional_text(",\"outputDir\":", task.output_dir);
+    optional_text(",\"outputPath\":", task.output_path);
+    out += task.is_batch ? ",\"isBatch\":true" : ",\"isBatch\":false";
+    text(",\"engineMode\":", task.engine_mode);
+    optional_text(",\"cloudTaskId\":", task.cloud_task_id);
+    optional_text(",\"modelKey\":", task.model_key);
+    out += ",\"ignoreProduct\":";
+    out += !task.ignore_product ? "null" : *task.ignore_product ? "true" : "false";
+    out += '}';
+}
+
+std::string task_json_text(TranslationTask const& task)
+{
+    std::string out;
+    append_task_json(task, out);
+    return out;
 }
 
 } // namespace qv

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +37,20 @@ inline constexpr std::string_view save_mode_overwrite = "overwrite";
 inline constexpr std::string_view engine_mode_local = "local";
 inline constexpr std::string_view engine_mode_cloud = "cloud";
 
+// A secret as its row holds it: sealed, or in clear when an older version wrote it. It is opened
+// only where it is used, so reading and listing tasks costs no decryption.
+class StoredSecret {
+public:
+    explicit StoredSecret(std::string stored) : m_stored(std::move(stored)) {}
+    std::string const& stored() const { return m_stored; }
+    // The clear text; a sealed value that cannot be opened reads as empty text.
+    std::string reveal() const;
+    bool operator==(StoredSecret const&) const = default;
+
+private:
+    std::string m_stored;
+};
+
 // One translation_tasks row, fields in column order.
 struct TranslationTask {
     std::string id;
@@ -62,8 +75,8 @@ struct TranslationTask {
     std::string engine_mode = std::string(engine_mode_local);
     std::optional<std::string> cloud_task_id;
     std::optional<std::string> model_key;
-    // In clear here; sealed at rest and never sent to the frontend.
-    std::optional<std::string> cloud_access_token;
+    // Never sent to the frontend.
+    std::optional<StoredSecret> cloud_access_token;
     std::optional<bool> ignore_product;
 
     bool operator==(TranslationTask const&) const = default;
@@ -72,7 +85,9 @@ struct TranslationTask {
 // Maps a row of SELECT_TASKS (24 columns in field order).
 Result<TranslationTask> task_from_row(Statement const& row);
 
-// The task as the frontend gets it: 23 camelCase keys in field order, without the access token.
-nlohmann::ordered_json write_task_json(TranslationTask const& task);
+// The task as the frontend gets it, appended to `out` as compact JSON text: 23 camelCase keys in
+// field order, without the access token.
+void append_task_json(TranslationTask const& task, std::string& out);
+std::string task_json_text(TranslationTask const& task);
 
 } // namespace qv

@@ -42,9 +42,9 @@ std::string_view resume_stage_for(TaskStatus status)
 Result<void> set_task_progress(Database& db, std::string_view id, TaskStatus status, std::int32_t progress,
     std::string_view stage_message)
 {
-    if (!TRY(writable_unless_paused(db, id)))
-        return {};
-    return db.run("UPDATE translation_tasks SET status = ?1, progress = ?2, stage_message = ?3, updated_at = ?4 WHERE id = ?5",
+    // The paused test is part of the write, so a progress line costs one statement.
+    return db.run("UPDATE translation_tasks SET status = ?1, progress = ?2, stage_message = ?3, updated_at = ?4 "
+                  "WHERE id = ?5 AND status <> 'paused'",
         task_status_word(status), progress, stage_message, rfc3339_utc_now(), id);
 }
 

@@ -11,7 +11,8 @@
 namespace qv {
 
 // Progress and failure writes leave a paused task alone, so a pause by the user stands against late
-// progress lines and late failures; a missing row writes nothing and is no error.
+// progress lines and late failures; a missing row writes nothing and is no error. A progress write
+// is one statement that does not read the row first.
 Result<void> set_task_progress(Database& db, std::string_view id, TaskStatus status, std::int32_t progress,
     std::string_view stage_message);
 Result<void> mark_task_failed(Database& db, std::string_view id, std::string_view message);

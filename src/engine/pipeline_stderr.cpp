@@ -19,7 +19,9 @@ constexpr std::string_view redacted_text = "***";
 std::vector<std::string> drain_child_pipe(UniqueFd pipe, SecretRedactor const& redactor)
 {
     std::vector<std::string> kept;
-    LineReader reader(std::move(pipe));
+    // A line of invalid text is kept with replacement characters: stopping here would close the
+    // pipe and end the pipeline with a broken pipe.
+    LineReader reader(std::move(pipe), InvalidUtf8::Replace);
     for (;;) {
         auto line = reader.read_line();
         if (!line.ok() || line.value().status != LineStatus::Line)

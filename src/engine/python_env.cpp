@@ -117,6 +117,8 @@ ChildCommand python_script_command(fs::path const& interpreter, fs::path const& 
     ChildCommand command;
     command.program = interpreter;
     command.arguments.push_back(script.string());
+    // The serve-mode token opens every command to whoever holds it; no script needs it.
+    command.remove_env("QUORVIN_SERVE_TOKEN");
     return command;
 }
 

@@ -25,7 +25,8 @@ void apply_models_env(ChildCommand& command);
 void apply_fonts_env(ChildCommand& command);
 void apply_app_env(ChildCommand& command);
 
-// A command for a script of the Python code: the interpreter with the script as first argument.
+// A command for a script of the Python code: the interpreter with the script as first argument,
+// without the serve-mode token in its environment.
 ChildCommand python_script_command(std::filesystem::path const& interpreter, std::filesystem::path const& script);
 
 } // namespace qv

@@ -16,39 +16,30 @@ namespace {
 
 constexpr std::int32_t fallback_task_limit = 5;
 
+// Claims waiting tasks while the limit allows, re-reading the limit and the count on every turn.
+// The whole loop holds the database lock once and commits once, so a pass that claims many tasks
+// costs one synced write; a failure ends the loop and keeps the claims before it.
 std::vector<TranslationTask> claim_tasks(TaskQueue& queue)
 {
-    std::vector<TranslationTask> claimed;
-    for (;;) {
-        std::int32_t limit = fallback_task_limit;
-        {
-            auto db = queue.db->lock();
-            if (!db.ok())
+    auto locked = queue.db->lock();
+    if (!locked.ok())
+        return {};
+    auto& db = *locked.value();
+    auto claimed = db.committed_together([&]() -> Result<std::vector<TranslationTask>> {
+        std::vector<TranslationTask> claimed;
+        for (;;) {
+            auto const limit = read_max_concurrent_tasks(db);
+            auto const active = count_active_tasks(db);
+            if (!active.ok() || active.value() >= (limit.ok() ? limit.value() : fallback_task_limit))
                 break;
-            if (auto stored = read_max_concurrent_tasks(*db.value()); stored.ok())
-                limit = stored.value();
+            auto task = claim_next_queued_task(db);
+            if (!task.ok() || !task.value())
+                break;
+            claimed.push_back(std::move(*task.value()));
         }
-        std::int32_t active = 0;
-        {
-            auto db = queue.db->lock();
-            if (!db.ok())
-                break;
-            auto count = count_active_tasks(*db.value());
-            if (!count.ok())
-                break;
-            active = count.value();
-        }
-        if (active >= limit)
-            break;
-        auto db = queue.db->lock();
-        if (!db.ok())
-            break;
-        auto task = claim_next_queued_task(*db.value());
-        if (!task.ok() || !task.value())
-            break;
-        claimed.push_back(std::move(*task.value()));
-    }
-    return claimed;
+        return claimed;
+    });
+    return claimed.ok() ? claimed.release_value() : std::vector<TranslationTask>();
 }
 
 } // namespace

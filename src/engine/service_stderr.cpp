@@ -26,15 +26,10 @@ namespace {
 template <typename KeepLine>
 void read_lines(UniqueFd pipe, KeepLine const& keep)
 {
-    LineReader reader(std::move(pipe));
+    LineReader reader(std::move(pipe), InvalidUtf8::Replace);
     for (;;) {
         auto line = reader.read_line();
-        if (!line.ok()) {
-            if (reader.broken())
-                return;
-            continue;
-        }
-        if (line.value().status != LineStatus::Line)
+        if (!line.ok() || line.value().status != LineStatus::Line)
             return;
         keep(std::move(line.value().text));
     }

@@ -7,7 +7,7 @@ TaskJob make_task_job(TranslationTask const& task, std::shared_ptr<TaskQueue> co
     std::optional<CloudTaskParams> cloud;
     if (task.engine_mode == engine_mode_cloud) {
         cloud = CloudTaskParams {
-            .access_token = task.cloud_access_token.value_or(""),
+            .access_token = task.cloud_access_token ? task.cloud_access_token->reveal() : std::string(),
             .model_key = task.model_key.value_or(""),
             .source_lang = task.source_lang,
             .target_lang = task.target_lang,

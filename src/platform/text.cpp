@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace qv {
@@ -97,6 +98,16 @@ std::string ascii_lowercase(std::string_view text)
 bool is_valid_utf8(std::string_view bytes)
 {
     while (!bytes.empty()) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit set.
+        std::uint64_t word;
+        while (bytes.size() >= sizeof word) {
+            std::memcpy(&word, bytes.data(), sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            bytes.remove_prefix(sizeof word);
+        }
+        if (bytes.empty())
+            break;
         auto const decoded = decode_one(bytes);
         if (!decoded)
             return false;

@@ -105,16 +105,15 @@ Result<fs::path> resolve_data_dir_path(fs::path const& data_dir, fs::path const&
     return candidate;
 }
 
-Result<std::string> read_file_in_data_dir(fs::path const& data_dir, fs::path const& path)
+Result<void> read_file_in_data_dir(fs::path const& data_dir, fs::path const& path, ByteSink& sink)
 {
     fs::path const resolved = TRY(resolve_data_dir_path(data_dir, path));
-    std::error_code ignored;
-    if (!fs::is_regular_file(resolved, ignored))
+    std::error_code code;
+    if (!fs::is_regular_file(resolved, code))
         return error(fmt::format("文件不存在: {}", path_text(resolved)));
-    auto bytes = read_file_bytes(resolved);
-    if (!bytes.ok())
-        return error(fmt::format("读取文件失败 ({}): {}", path_text(resolved), bytes.error()));
-    return bytes.release_value();
+    if (!read_file_into(resolved, sink, code))
+        return error(fmt::format("读取文件失败 ({}): {}", path_text(resolved), os_error_text(code)));
+    return {};
 }
 
 Result<void> write_file_in_data_dir(fs::path const& data_dir, fs::path const& path, std::string_view bytes)

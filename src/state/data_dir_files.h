@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/paths/file_io.h"
 #include "platform/result.h"
 
 namespace qv {
@@ -19,7 +20,9 @@ bool is_path_inside_dir(std::filesystem::path const& root, std::filesystem::path
 Result<std::filesystem::path> resolve_data_dir_path(std::filesystem::path const& data_dir,
     std::filesystem::path const& path);
 
-Result<std::string> read_file_in_data_dir(std::filesystem::path const& data_dir, std::filesystem::path const& path);
+// Reads a confined file, handing its bytes to the sink piece by piece.
+Result<void> read_file_in_data_dir(std::filesystem::path const& data_dir, std::filesystem::path const& path,
+    ByteSink& sink);
 
 // Creates missing parent folders, then creates or replaces the file.
 Result<void> write_file_in_data_dir(std::filesystem::path const& data_dir, std::filesystem::path const& path,

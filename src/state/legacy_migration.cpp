@@ -74,10 +74,16 @@ Result<void> rewrite_stored_paths(fs::path const& db_file, fs::path const& old_p
     // Opening brings a database of an older version up to the current columns first, so every
     // rewritten column exists.
     Database database = TRY(Database::open(db_file));
+    // Only a leading old prefix, ending at a folder boundary, is rewritten, and never in a path
+    // that already lies in the new folder: when the new folder lies inside the old one, such a
+    // path would otherwise gain one more level at every start.
     for (auto const& [table, column] : stored_path_columns) {
-        auto statement = TRY(database.prepare(
-            fmt::format("UPDATE {0} SET {1} = REPLACE({1}, ?1, ?2) WHERE {1} LIKE ?3", table, column)));
-        TRY(statement.bind_values(old_text, new_text, old_text + "%"));
+        auto statement = TRY(database.prepare(fmt::format(
+            "UPDATE {0} SET {1} = ?2 || substr({1}, length(?1) + 1) "
+            "WHERE ({1} = ?1 OR substr({1}, 1, length(?1) + 1) = ?1 || '/') "
+            "AND NOT ({1} = ?2 OR substr({1}, 1, length(?2) + 1) = ?2 || '/')",
+            table, column)));
+        TRY(statement.bind_values(old_text, new_text));
         TRY(statement.run());
     }
     return {};

@@ -20,7 +20,7 @@ class CloudClient : public testing::CloudServiceTest { };
 
 TEST_F(CloudClient, DebitSendsSortedBodyWithTheTokenUnchanged)
 {
-    auto debit = debit_cloud_task_points(" tok ", "task-1", "cloud.image_translate", "model-a");
+    auto debit = debit_cloud_task_points(" tok ", "task-1", "cloud.image_translate", "model-a").result;
     ASSERT_OK(debit);
     EXPECT_EQ(debit.value().cost, 1);
     EXPECT_EQ(debit.value().balance_after, 99);
@@ -44,7 +44,7 @@ TEST_F(CloudClient, DebitRefusalsWithConflict)
              Case { answer(409, json::object()), "积分余额不足。" },
              Case { text_answer(409, "<html>conflict</html>"), "积分余额不足。" } }) {
         service.script("POST", "/points/cloud-task/debit", json::array({ c.answer }));
-        ASSERT_ERROR(debit_cloud_task_points("t", "id", "p", "m"), c.expected);
+        ASSERT_ERROR(debit_cloud_task_points("t", "id", "p", "m").result, c.expected);
     }
 }
 
@@ -52,18 +52,18 @@ TEST_F(CloudClient, DebitOtherFailures)
 {
     std::string long_body(3000, 'b');
     service.script("POST", "/points/cloud-task/debit", json::array({ text_answer(500, long_body) }));
-    ASSERT_ERROR(debit_cloud_task_points("t", "id", "p", "m"), "cloud points debit failed: 500 Internal Server Error " + long_body);
+    ASSERT_ERROR(debit_cloud_task_points("t", "id", "p", "m").result, "cloud points debit failed: 500 Internal Server Error " + long_body);
 
     service.script("POST", "/points/cloud-task/debit", json::array({ answer(200, { { "cost", "3" }, { "balanceAfter", 1 } }) }));
-    auto text_cost = debit_cloud_task_points("t", "id", "p", "m");
+    auto text_cost = debit_cloud_task_points("t", "id", "p", "m").result;
     ASSERT_FALSE(text_cost.ok());
     EXPECT_THAT(text_cost.error(), StartsWith("failed to parse cloud points debit response: invalid type: string"));
 
     service.script("POST", "/points/cloud-task/debit", json::array({ answer(200, { { "cost", 3 } }) }));
-    ASSERT_ERROR(debit_cloud_task_points("t", "id", "p", "m"),
+    ASSERT_ERROR(debit_cloud_task_points("t", "id", "p", "m").result,
         "failed to parse cloud points debit response: missing field `balanceAfter`");
 
-    auto refused = debit_cloud_task_points("bad\ntoken", "id", "p", "m");
+    auto refused = debit_cloud_task_points("bad\ntoken", "id", "p", "m").result;
     ASSERT_FALSE(refused.ok());
     EXPECT_THAT(refused.error(), StartsWith("cloud points debit request failed: "));
 }

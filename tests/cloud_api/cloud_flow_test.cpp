@@ -244,15 +244,63 @@ TEST_F(CloudFlow, PausedTaskGetsItsFilesButStaysPaused)
     EXPECT_TRUE(fs::exists(work_dir / "project.json"));
 }
 
-TEST_F(CloudFlow, EveryRunDebitsAgainAndStoresItsNewCloudTask)
+TEST_F(CloudFlow, EveryRunOfAnUnfinishedTaskDebitsAgainAndStoresItsNewCloudTask)
 {
-    ASSERT_OK(run_cloud_translation_flow(request(), fake_clock()));
+    service.script("GET", "/tasks/*", json::array({ poll_answer("failed") }));
+    ASSERT_ERROR(run_cloud_translation_flow(request(), fake_clock()), "云端翻译失败");
     auto first = task().cloud_task_id;
     ASSERT_OK(run_cloud_translation_flow(request(), fake_clock()));
     EXPECT_NE(task().cloud_task_id, first);
     auto debits = service.requests("POST", "/points/cloud-task/debit");
     ASSERT_EQ(debits.size(), 2u);
     EXPECT_EQ(debits[0]["body"], debits[1]["body"]);
+}
+
+TEST_F(CloudFlow, ARunWhoseTaskIsDonePausedOrGoneChargesNothing)
+{
+    struct Case {
+        std::string name;
+        std::function<void(Database&)> change;
+    };
+    Case const cases[] = {
+        { "paused", [&](Database& db) { ASSERT_OK(pause_task(db, task_id)); } },
+        { "completed", [&](Database& db) { ASSERT_OK(mark_task_completed(db, task_id, "i.png", "p.json")); } },
+        { "deleted", [&](Database& db) { ASSERT_OK(delete_task_rows(db, task_id, "now")); } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto guard = db->lock();
+            c.change(*guard.value());
+        }
+        ASSERT_OK(run_cloud_translation_flow(request(), fake_clock()));
+        EXPECT_TRUE(service.requests("POST", "/points/cloud-task/debit").empty());
+        EXPECT_TRUE(service.requests("POST", "/tasks/multipart").empty());
+    }
+}
+
+TEST_F(CloudFlow, AnErrorBodyEchoingTheTokenIsStoredWithoutIt)
+{
+    service.script("POST", "/tasks/multipart", json::array({ text_answer(500, "denied for Authorization: Bearer tok") }));
+    ASSERT_ERROR(run_cloud_translation_flow(request(), fake_clock()),
+        "failed to create cloud task: 500 Internal Server Error denied for Authorization: Bearer ***");
+}
+
+TEST_F(CloudFlow, ADebitAnsweredWithAnUnreadableSuccessIsRefunded)
+{
+    struct Case {
+        json debit;
+        std::size_t refunds;
+    };
+    for (auto const& c : { Case { text_answer(200, "<html>ok</html>"), 1 }, Case { answer(201, { { "cost", "3" } }), 1 },
+             Case { text_answer(500, "down"), 0 }, Case { answer(409, json::object()), 0 } }) {
+        SCOPED_TRACE(c.debit.dump());
+        auto before = refunds();
+        service.script("POST", "/points/cloud-task/debit", json::array({ c.debit }));
+        EXPECT_FALSE(run_cloud_translation_flow(request(), fake_clock()).ok());
+        EXPECT_EQ(refunds() - before, c.refunds);
+        EXPECT_TRUE(service.requests("POST", "/tasks/multipart").empty());
+    }
 }
 
 TEST_F(CloudFlow, OneTaskNeverRunsTwoFlowsAtOnce)
@@ -271,13 +319,24 @@ TEST_F(CloudFlow, OneTaskNeverRunsTwoFlowsAtOnce)
     };
     auto first = std::async(std::launch::async, [&] { return run_cloud_translation_flow(request(), blocking_clock); });
     first_polling.get_future().wait();
+    // Paused and resumed while the first flow polls: the task is claimed again and a second flow starts.
+    {
+        auto guard = db->lock();
+        ASSERT_OK(pause_task(*guard.value(), task_id));
+        ASSERT_OK(resume_task(*guard.value(), task_id));
+        ASSERT_TRUE(claim_next_queued_task(*guard.value()).value().has_value());
+    }
     auto second = std::async(std::launch::async, [&] { return run_cloud_translation_flow(request(), fake_clock()); });
     EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     EXPECT_EQ(service.requests("POST", "/points/cloud-task/debit").size(), 1u);
     release.set_value();
     ASSERT_OK(first.get());
     ASSERT_OK(second.get());
-    EXPECT_EQ(service.requests("POST", "/points/cloud-task/debit").size(), 2u);
+    // The first flow completed the task; the second charged nothing and left it completed.
+    EXPECT_EQ(service.requests("POST", "/points/cloud-task/debit").size(), 1u);
+    EXPECT_EQ(service.requests("POST", "/tasks/multipart").size(), 1u);
+    EXPECT_EQ(task().status, TaskStatus::Completed);
+    EXPECT_EQ(task().progress, 100);
 }
 
 TEST_F(CloudFlow, InstalledIntoTheEnginesWorkers)

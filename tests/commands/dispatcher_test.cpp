@@ -43,6 +43,8 @@ std::optional<std::string> record_body(AppState&, CreateTranslationTaskRequest c
     return request.file_name + "/" + std::to_string(filters ? filters->size() : 0);
 }
 
+std::size_t paths_body(std::vector<std::string> const& paths) { return paths.size(); }
+
 std::size_t dialog_body(AppState&, Dialogs& dialogs) { return dialogs.open_files({}, FileSelection::Multiple).size(); }
 
 struct Call {
@@ -59,7 +61,7 @@ protected:
         ReplyLog log;
         entry.invoke(CommandCall {std::string(entry.name), std::move(payload), log.responder()}, host);
         EXPECT_EQ(log.replies.size(), 1u);
-        return log.replies.empty() ? CommandReply {CommandReply::Kind::Reject, "no reply"} : log.replies[0];
+        return log.replies.empty() ? CommandReply {CommandReply::Kind::Reject, "{\"err\":\"no reply\"}"} : log.replies[0];
     }
 
     CommandReply invoke(CommandEntry const& entry, std::string_view arguments)
@@ -71,14 +73,14 @@ protected:
 
     static void expect_resolved(CommandReply const& reply, std::string const& json)
     {
-        EXPECT_EQ(reply.kind, CommandReply::Kind::Resolve) << reply.json;
-        EXPECT_EQ(reply.json, json);
+        EXPECT_EQ(reply.kind, CommandReply::Kind::Resolve) << reply.text;
+        EXPECT_EQ(reply.text, "{\"ok\":" + json + "}");
     }
 
     static void expect_rejected(CommandReply const& reply, std::string const& message)
     {
-        EXPECT_EQ(reply.kind, CommandReply::Kind::Reject) << reply.json;
-        EXPECT_EQ(reply.json, write_json_text(nlohmann::json(message)));
+        EXPECT_EQ(reply.kind, CommandReply::Kind::Reject) << reply.text;
+        EXPECT_EQ(reply.text, "{\"err\":" + write_json_text(nlohmann::json(message)) + "}");
     }
 
     FakeCommandHost host;
@@ -101,7 +103,7 @@ TEST_F(DispatcherFixture, KnownNameIsAnsweredOnce)
     EXPECT_TRUE(dispatch_command(CommandCall {"is_translation_runtime_ready", RawPayload {1, 2}, log.responder()}, host));
     ASSERT_EQ(log.replies.size(), 1u);
     EXPECT_EQ(log.replies[0].kind, CommandReply::Kind::Resolve);
-    EXPECT_TRUE(log.replies[0].json == "true" || log.replies[0].json == "false");
+    EXPECT_TRUE(log.replies[0].json() == "true" || log.replies[0].json() == "false");
 }
 
 TEST_F(DispatcherFixture, ArgumentsAreReadInOrderAndTheFirstFailureStops)
@@ -191,6 +193,44 @@ TEST_F(DispatcherFixture, RecordsAndListsOfRecords)
         "invalid args `filters` for command `create_translation_task`: missing field `extensions`");
 }
 
+TEST_F(DispatcherFixture, PathsWithANulCharacterAreRefusedNotCut)
+{
+    auto write = command<&write_file_body>("write_data_dir_file", "path", "bytes");
+    auto record = command<&record_body>("create_translation_task", "request", "filters");
+    auto paths = command<&paths_body>("register_security_scoped_paths", "paths");
+    std::string const refused = ": a path or file name cannot contain a NUL character";
+    struct Case {
+        CommandEntry const& entry;
+        std::string arguments;
+        std::string error;
+    };
+    Case const cases[] = {
+        {write, R"({"path": "source.p\u0000g", "bytes": []})", "invalid args `path` for command `write_data_dir_file`"},
+        {record, R"({"request": {"fileName": "a\u0000.png", "sourceLang": "en", "targetLang": "zh", "imageBytes": []}})",
+            "invalid args `request` for command `create_translation_task`"},
+        {record, R"({"request": ["a.png\u0000", "en", "zh", []]})", "invalid args `request` for command `create_translation_task`"},
+        {paths, R"({"paths": ["/a.png", "/b\u0000.png"]})", "invalid args `paths` for command `register_security_scoped_paths`"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        expect_rejected(invoke(c.entry, c.arguments), c.error + refused);
+    }
+    expect_resolved(invoke(paths, R"({"paths": ["/a.png", "/b.png"]})"), "2");
+
+    auto const nul = std::string("/in/a") + '\0' + ".png";
+    for (auto const& request : {nlohmann::json {{"filePaths", {"/a.png", nul}}, {"sourceLang", "en"}, {"targetLang", "zh"},
+                                    {"saveMode", "overwrite"}},
+             nlohmann::json {{"filePaths", nlohmann::json::array()}, {"sourceLang", "en"}, {"targetLang", "zh"},
+                 {"saveMode", "folder"}, {"outputDir", nul}}}) {
+        auto read = read_json<CreateBatchTranslationRequest>(request);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), refused.substr(2));
+    }
+    auto from_path = read_json<CreateTranslationTaskFromPathRequest>(
+        nlohmann::json {{"filePath", nul}, {"sourceLang", "en"}, {"targetLang", "zh"}});
+    EXPECT_FALSE(from_path.ok());
+}
+
 TEST_F(DispatcherFixture, DialogsComeFromTheHost)
 {
     host.scripted_dialogs.files = {"/a.png", "/b.png"};
@@ -212,7 +252,7 @@ TEST_F(DispatcherFixture, AsyncCommandIsAnsweredWhenThePoolRunsIt)
     EXPECT_TRUE(log.replies.empty());
     host.run_pending();
     ASSERT_EQ(log.replies.size(), 1u);
-    EXPECT_EQ(log.replies[0].json, R"("p:1")");
+    EXPECT_EQ(log.replies[0].json(), R"("p:1")");
 }
 
 // The real table against the catalogue: every name, whether the state comes first, and each
@@ -391,13 +431,32 @@ TEST_F(DispatcherFixture, EachCommandReadsItsArgumentsByKeyKindAndOrder)
     }
 }
 
+template <typename T>
+std::string written(T const& value)
+{
+    std::string out;
+    append_result_json(value, out);
+    return out;
+}
+
 TEST(CommandResult, BytesAreWrittenAsArraysOfNumbers)
 {
-    EXPECT_EQ(result_json(std::vector<std::uint8_t> {}), "[]");
-    EXPECT_EQ(result_json(std::vector<std::uint8_t> {0, 9, 10, 99, 100, 255}), "[0,9,10,99,100,255]");
-    EXPECT_EQ(result_json(std::optional<std::string> {}), "null");
-    EXPECT_EQ(result_json(std::vector<std::optional<std::int32_t>> {1, std::nullopt}), "[1,null]");
-    EXPECT_EQ(result_json(std::string("岚\"")), "\"岚\\\"\"");
+    EXPECT_EQ(written(std::vector<std::uint8_t> {}), "[]");
+    EXPECT_EQ(written(std::vector<std::uint8_t> {0, 9, 10, 99, 100, 255}), "[0,9,10,99,100,255]");
+    EXPECT_EQ(written(std::optional<std::string> {}), "null");
+    EXPECT_EQ(written(std::vector<std::optional<std::int32_t>> {1, std::nullopt}), "[1,null]");
+    EXPECT_EQ(written(std::string("岚\"")), "\"岚\\\"\"");
+    EXPECT_EQ(result_answer(std::vector<std::uint8_t> {7}), "{\"ok\":[7]}");
+
+    // Bytes handed over piece by piece, empty pieces included, make the same array.
+    std::string pieces;
+    ByteArrayJson array(pieces);
+    array.expect(6);
+    for (std::string_view const piece : {std::string_view(), std::string_view("\x00", 1), std::string_view("\x09\x0a"),
+             std::string_view(), std::string_view("\x63\x64\xff")})
+        array.append(piece);
+    array.finish();
+    EXPECT_EQ(pieces, "[0,9,10,99,100,255]");
 }
 
 } // namespace

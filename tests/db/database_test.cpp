@@ -63,7 +63,7 @@ TEST(Database, OpenCreatesFolderChainTablesIndexesAndDefaults)
     EXPECT_EQ(column_names(db.value(), "app_config"), "key,value");
     EXPECT_EQ(query_text(db.value(), "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                                      "WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name)"),
-        "idx_projects_task_id,idx_projects_updated_at,idx_tasks_status_created");
+        "idx_projects_task_id,idx_projects_updated_at,idx_tasks_created,idx_tasks_status_created");
     EXPECT_EQ(query_text(db.value(), "SELECT group_concat(key || '=' || value, ';') FROM (SELECT * FROM app_config "
                                      "ORDER BY rowid)"),
         "max_concurrent_tasks=5;deepl_enabled=false;deepl_api_key=;deepl_mode=off;deepl_free_api_key=;"

@@ -4,6 +4,7 @@
 #include "db/status_filter.h"
 #include "db/task_queries.h"
 #include "platform/environment.h"
+#include "support/against_reference.h"
 #include "support/temp_dir.h"
 
 #include <fmt/format.h>
@@ -68,11 +69,8 @@ void list_tasks_as_json(benchmark::State& state)
     Store store;
     store.add_tasks();
     for (auto _ : state) {
-        auto const tasks = checked(fetch_tasks(*store.db, task_count));
-        auto list = nlohmann::ordered_json::array();
-        for (auto const& task : tasks)
-            list.push_back(write_task_json(task));
-        auto text = list.dump();
+        std::string text;
+        checked(append_newest_tasks_json(*store.db, task_count, text));
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * task_count);
@@ -93,6 +91,33 @@ void clear_tasks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * task_count);
 }
 BENCHMARK(clear_tasks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening an app.db whose 2,500 cloud tasks hold their access tokens in clear, as an older version
+// left them: the open seals every one. The goal is an absolute time (under 0.5 s); there is no
+// reference to compare with.
+void open_resealing_2500_plain_tokens(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            Store store;
+            store.add_tasks();
+            checked(store.db->execute("UPDATE translation_tasks SET cloud_access_token = 'plain-token-' || id "
+                                      "WHERE cloud_access_token IS NOT NULL"));
+            auto const path = store.temp / "data" / "app.db";
+            store.db.reset();
+            times.push_back(testing::seconds_of([&] { store.db.emplace(checked(Database::open(path))); }));
+            auto sealed = checked(store.db->prepare(
+                "SELECT COUNT(*) FROM translation_tasks WHERE cloud_access_token LIKE 'qv1:%'"));
+            (void)checked(sealed.step());
+            if (checked(sealed.int32(0)) != task_count / 4)
+                throw std::runtime_error("not every token was sealed");
+        }
+    }
+    state.counters["open_ms"] = testing::median(times) * 1e3;
+    state.counters["goal_ms"] = 500;
+}
+BENCHMARK(open_resealing_2500_plain_tokens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace qv

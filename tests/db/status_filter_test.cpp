@@ -47,7 +47,8 @@ TEST(StatusFilter, WordsSelectTheirStatusesAndAnythingElseSelectsAll)
 
 class ClearTasks : public testing::StoreTest {
 protected:
-    ClearTasks()
+    ClearTasks() { add_one_task_per_status(); }
+    void add_one_task_per_status()
     {
         int second = 0;
         for (auto const status : all_statuses) {
@@ -109,19 +110,27 @@ TEST_F(ClearTasks, OnlyTheNewestTenThousandAreLookedAt)
 
 TEST_F(ClearTasks, FailureKeepsTheDeletionsBeforeIt)
 {
-    ASSERT_OK(ensure_project_for_task(db, "p", "completed", "/c.png", "/p.json"));
-    sql("CREATE TRIGGER refuse BEFORE DELETE ON translation_tasks WHEN old.id = 'completed' "
-        "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END");
-    ASSERT_ERROR(clear_tasks_by_filter(db, std::nullopt), "refused by trigger");
+    // ABORT undoes the failing statement only; ROLLBACK makes SQLite give up the whole transaction
+    // the pass runs in. Either way the outcome is that of statements committing one by one.
+    for (std::string_view const raise : {"ABORT", "ROLLBACK"}) {
+        SCOPED_TRACE(raise);
+        sql("DROP TRIGGER IF EXISTS refuse; DELETE FROM translation_tasks; DELETE FROM projects");
+        add_one_task_per_status();
+        ASSERT_OK(ensure_project_for_task(db, "p", "completed", "/c.png", "/p.json"));
+        sql(fmt::format("CREATE TRIGGER refuse BEFORE DELETE ON translation_tasks "
+                        "WHEN old.id = 'completed' BEGIN SELECT RAISE({}, 'refused by trigger'); END",
+            raise));
+        ASSERT_ERROR(clear_tasks_by_filter(db, std::nullopt), "refused by trigger");
 
-    // Newest first: the paused and failed tasks went before the refusal and stay deleted, also for
-    // another connection, and the refused task's projects are already unlinked.
-    auto other = Database::connect(db_path());
-    ASSERT_OK(other);
-    EXPECT_EQ(testing::query_text(other.value(),
-                  "SELECT group_concat(id, ' ') FROM (SELECT id FROM translation_tasks ORDER BY created_at)"),
-        "queued pending running ocr mask inpaint translate layout completed");
-    EXPECT_EQ(testing::query_text(other.value(), "SELECT quote(task_id) FROM projects"), "NULL");
+        // Newest first: the paused and failed tasks went before the refusal and stay deleted, also for
+        // another connection, and the refused task's projects are already unlinked.
+        auto other = Database::connect(db_path());
+        ASSERT_OK(other);
+        EXPECT_EQ(testing::query_text(other.value(),
+                      "SELECT group_concat(id, ' ') FROM (SELECT id FROM translation_tasks ORDER BY created_at)"),
+            "queued pending running ocr mask inpaint translate layout completed");
+        EXPECT_EQ(testing::query_text(other.value(), "SELECT quote(task_id) FROM projects"), "NULL");
+    }
 }
 
 } // namespace

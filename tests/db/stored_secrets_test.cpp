@@ -55,7 +55,7 @@ TEST(StoredSecrets, PlaintextSecretsAreSealedWhenTheDatabaseOpens)
     EXPECT_EQ(config_values.value().deepl_free_api_key, "free-plain");
     EXPECT_EQ(config_values.value().google_translate_api_key, "google-plain");
     EXPECT_EQ(get_config(db.value(), "deepl_api_key").value(), "legacy-plain");
-    EXPECT_EQ(fetch_task(db.value(), "cloud").value()->cloud_access_token, "token-plain");
+    EXPECT_EQ(fetch_task(db.value(), "cloud").value()->cloud_access_token->reveal(), "token-plain");
 
     // Sealed values are left as they are by later opens.
     auto const sealed_token = stored("SELECT cloud_access_token FROM translation_tasks WHERE id = 'cloud'");

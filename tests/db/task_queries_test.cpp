@@ -68,9 +68,11 @@ TEST_F(TaskQueries, InsertsStoreTheRowTheyReturn)
         "''10cloudNULL");
     EXPECT_EQ(column("batch", "is_batch || save_mode || output_dir || original_path"), "1custom_dir/out/pics/c.webp");
 
-    EXPECT_EQ(cloud.value().cloud_access_token, "bearer-xyz");
+    EXPECT_EQ(cloud.value().cloud_access_token->reveal(), "bearer-xyz");
     auto const stored_token = column("cloud", "cloud_access_token");
     EXPECT_TRUE(stored_token.starts_with("qv1:")) << stored_token;
+    // The record carries the token as stored; it is opened only where it is used.
+    EXPECT_EQ(cloud.value().cloud_access_token->stored(), stored_token);
     EXPECT_FALSE(local.value().ignore_product.has_value());
 }
 
@@ -84,6 +86,16 @@ TEST_F(TaskQueries, ListsNewestFirstWithinTheLimit)
     EXPECT_EQ(ids(0), "");
     EXPECT_EQ(ids(-1), "new mid old ");
     EXPECT_FALSE(fetch_task(db, "missing").value().has_value());
+
+    // The list written straight into an answer is the same list.
+    for (std::int32_t const limit : {50, 2, 0, -1}) {
+        std::string expected = "[";
+        for (auto const& task : fetch_tasks(db, limit).value())
+            expected += (expected.size() > 1 ? "," : "") + task_json_text(task);
+        std::string written = "{\"ok\":";
+        ASSERT_OK(append_newest_tasks_json(db, limit, written));
+        EXPECT_EQ(written, "{\"ok\":" + expected + "]");
+    }
 }
 
 TEST_F(TaskQueries, CountsActiveTasksOnly)

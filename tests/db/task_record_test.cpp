@@ -8,6 +8,7 @@
 #include "support/result_assertions.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace qv {
 namespace {
@@ -53,12 +54,12 @@ TEST_F(TaskRows, UnusualStoredValuesMapAsTheStoreReadsThem)
     EXPECT_TRUE(task.is_batch);
     EXPECT_EQ(task.engine_mode, "local");
     EXPECT_FALSE(task.ignore_product.has_value());
-    EXPECT_TRUE(write_task_json(task)["ignoreProduct"].is_null());
+    EXPECT_TRUE(nlohmann::json::parse(task_json_text(task))["ignoreProduct"].is_null());
 
     sql("UPDATE translation_tasks SET ignore_product = 0");
     task = read();
     EXPECT_EQ(task.engine_mode, "local");
-    EXPECT_EQ(write_task_json(task)["ignoreProduct"], false);
+    EXPECT_EQ(nlohmann::json::parse(task_json_text(task))["ignoreProduct"], false);
 }
 
 TEST_F(TaskRows, RowThatDoesNotFitFailsTheWholeQuery)
@@ -84,6 +85,8 @@ TEST_F(TaskRows, RowThatDoesNotFitFailsTheWholeQuery)
         sql("SAVEPOINT broken");
         sql(fmt::format("UPDATE translation_tasks SET {} WHERE id = 't'", c.update));
         ASSERT_ERROR(fetch_tasks(db, 50), std::string(c.error));
+        std::string list;
+        ASSERT_ERROR(append_newest_tasks_json(db, 50, list), std::string(c.error));
         ASSERT_ERROR(fetch_task(db, "t"), std::string(c.error));
         ASSERT_OK(fetch_task(db, "sound"));
         sql("ROLLBACK TO broken; RELEASE broken");
@@ -106,10 +109,10 @@ TEST(TaskJson, TwentyThreeKeysInFieldOrderWithoutTheAccessToken)
     task.updated_at = "2024-01-01T00:00:01.5+00:00";
     task.engine_mode = "cloud";
     task.model_key = "";
-    task.cloud_access_token = "secret-token";
+    task.cloud_access_token = StoredSecret("secret-token");
     task.ignore_product = true;
 
-    EXPECT_EQ(write_task_json(task).dump(),
+    EXPECT_EQ(task_json_text(task),
         R"({"id":"id-1","fileName":"page.png","sourcePath":"/d/source.png","status":"inpaint","progress":42,)"
         R"("stageMessage":"Inpainting","errorMessage":null,"sourceLang":"ja","targetLang":"zh-CN",)"
         R"("inpaintedPath":null,"projectJsonPath":null,"workDir":"/d","createdAt":"2024-01-01T00:00:00+00:00",)"
@@ -118,7 +121,7 @@ TEST(TaskJson, TwentyThreeKeysInFieldOrderWithoutTheAccessToken)
         R"("ignoreProduct":true})");
 
     task.cloud_access_token.reset();
-    EXPECT_EQ(write_task_json(task).size(), 23u);
+    EXPECT_EQ(nlohmann::ordered_json::parse(task_json_text(task)).size(), 23u);
 }
 
 TEST(ProjectJson, ElevenKeysWithAbsentValuesAsNull)

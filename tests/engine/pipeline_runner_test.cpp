@@ -219,6 +219,9 @@ TEST(PipelineRunner, ExitStatusDecidesTheEndOfASilentRun)
              Case { { { "steps", { { { "write", { { "name", "project.json" }, { "text", "{}" } } } } } } },
                  "Pipeline finished without producing project.json" },
              Case { { { "steps", { { { "out_hex", "7b22747970ff0a" } } } } }, "stream did not contain valid UTF-8" },
+             // Invalid text on standard error is read with replacement characters and reading goes on.
+             Case { { { "steps", { { { "err_hex", "6f6f7073ff0a" } }, { { "err", "Traceback: after" } } } }, { "exit", 2 } },
+                 "oops\xEF\xBF\xBD\nTraceback: after" },
          }) {
         Runner runner;
         ASSERT_ERROR(runner.run(scenario), expected);
@@ -242,6 +245,7 @@ TEST(PipelineRunner, CommandLineAndEnvironment)
     runner.configure("google_translate_api_key", " g-key-5678 ");
     runner.configure("inpaint_model", "migan");
     ScopedEnv inherited_home("PYTHONHOME", "/inherited/home");
+    ScopedEnv serve_token("QUORVIN_SERVE_TOKEN", "serve-secret");
     (void)runner.run({ { "record", true }, { "exit", 1 } }, "translate");
 
     auto const invocation = json::parse(read_file(runner.work_dir / "invocation.json"));
@@ -271,6 +275,7 @@ TEST(PipelineRunner, CommandLineAndEnvironment)
     EXPECT_EQ(env["QUORVIN_GOOGLE_TRANSLATE_API_KEY"], "g-key-5678");
     EXPECT_EQ(env["QUORVIN_INPAINT_MODEL"], "migan");
     EXPECT_TRUE(env.contains("QUORVIN_CLOUD_API_BASE_URL"));
+    EXPECT_FALSE(env.contains("QUORVIN_SERVE_TOKEN"));
     EXPECT_TRUE(fs::is_directory(engine_data_dir() / "logs"));
 }
 

@@ -1,11 +1,19 @@
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "commands/command_table.h"
 #include "fake_front_end.h"
+#include "platform/process/unique_fd.h"
 #include "shell/core/cancelling_dialogs.h"
 #include "shell/serve/serve_front_end.h"
 #include "support/temp_dir.h"
@@ -19,12 +27,13 @@ std::size_t byte_count(std::vector<std::uint8_t> const& bytes) { return bytes.si
 // The application in serve mode on a free loopback port, run on a thread of its own.
 class ServedApp {
 public:
-    explicit ServedApp(AssetScope scope)
+    explicit ServedApp(AssetScope scope, unsigned idle_timeout_seconds = 15)
     {
         assets.files = {{"/index.html", "<html><head><title>t</title></head><body></body></html>"}};
         ServeOptions options;
         options.token = "secret-token";
         options.on_ready = [this](std::string const& url) { ready.set_value(url); };
+        options.idle_timeout_seconds = idle_timeout_seconds;
         front_end = std::make_unique<ServeFrontEnd>(std::move(options), std::make_unique<CancellingDialogs>(),
             std::make_unique<testing::RecordingOpener>());
         AppContext context;
@@ -59,6 +68,33 @@ public:
     int port = 0;
 };
 
+using namespace std::chrono_literals;
+
+// A bare connection, for clients that no HTTP library would imitate.
+UniqueFd connect_to(int port)
+{
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+bool send_text(UniqueFd const& fd, std::string_view text)
+{
+    return ::send(fd.get(), text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+long resident_mib()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
 class ServeFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +106,20 @@ protected:
     httplib::Result invoke(std::string const& body, httplib::Headers headers)
     {
         return app->client().Post("/__shell/invoke", headers, body, "application/json");
+    }
+
+    // A command call from a client with the token, answered within a second.
+    void expect_prompt_answer()
+    {
+        auto const start = std::chrono::steady_clock::now();
+        auto client = app->client();
+        client.set_connection_timeout(1s);
+        client.set_read_timeout(1s);
+        auto response = client.Post("/__shell/invoke", httplib::Headers {{"X-Quorvin-Token", "secret-token"}},
+            R"({"cmd": "byte_count", "args": {"bytes": [1, 2]}})", "application/json");
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->body, R"({"ok":2})");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     }
 
     testing::TempDir temp;
@@ -173,6 +223,59 @@ TEST_F(ServeFixture, AssetsWithRanges)
     EXPECT_EQ(partial->get_header_value("Access-Control-Allow-Origin"), "http://" + app->host);
     auto outside = app->client().Get("/asset/%2Fetc%2Fpasswd", httplib::Headers {{"X-Quorvin-Token", "secret-token"}});
     EXPECT_EQ(outside->status, 403);
+}
+
+TEST_F(ServeFixture, AnEndlessRequestLineNeitherGrowsMemoryNorHoldsOthersUp)
+{
+    auto const before = resident_mib();
+    std::thread flood([port = app->port] {
+        auto fd = connect_to(port);
+        std::string const chunk(1 << 20, 'a');
+        if (!send_text(fd, "GET /"))
+            return;
+        for (int i = 0; i < 100 && send_text(fd, chunk); ++i) {
+        }
+    });
+    expect_prompt_answer();
+    flood.join();
+    expect_prompt_answer();
+    EXPECT_LT(resident_mib() - before, 32);
+}
+
+TEST_F(ServeFixture, SlowClientsHoldNoOneUp)
+{
+    std::vector<UniqueFd> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(connect_to(app->port));
+        EXPECT_TRUE(send_text(slow.back(), "GET / HTTP/1.1\r\nHost: " + app->host + "\r\n"));
+    }
+    std::atomic<bool> done = false;
+    std::thread drip([&] {
+        while (!done) {
+            for (auto const& fd : slow)
+                (void)send_text(fd, "X-Drip: 1\r\n");
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    auto const before = resident_mib();
+    expect_prompt_answer();
+    done = true;
+    drip.join();
+    EXPECT_LT(resident_mib() - before, 32);
+}
+
+TEST(ServeFrontEnd, ASilentConnectionIsClosed)
+{
+    testing::TempDir temp;
+    ServedApp app(AssetScope({temp.path()}), 1);
+    auto silent = connect_to(app.port);
+    timeval const patience {10, 0};
+    ::setsockopt(silent.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    char byte;
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(::recv(silent.get(), &byte, 1, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 } // namespace

@@ -97,17 +97,17 @@ TEST_F(DataDirFiles, MissingDataFolderCannotBeResolved)
 
 TEST_F(DataDirFiles, ReadsAndWritesConfinedFiles)
 {
-    auto bytes = read_file_in_data_dir(data, data / "tasks/t1/source.png");
-    ASSERT_OK(bytes);
-    EXPECT_EQ(bytes.value(), "image");
+    TextSink bytes;
+    ASSERT_OK(read_file_in_data_dir(data, data / "tasks/t1/source.png", bytes));
+    EXPECT_EQ(bytes.text, "image");
 
     ASSERT_OK(write_file_in_data_dir(data, data / "tasks/t1/tmp/mask.png", "mask"));
     EXPECT_EQ(read_file(canonical_data / "tasks/t1/tmp/mask.png"), "mask");
     ASSERT_OK(write_file_in_data_dir(data, data / "tasks/t1/tmp/mask.png", "m2"));
     EXPECT_EQ(read_file(canonical_data / "tasks/t1/tmp/mask.png"), "m2");
 
-    ASSERT_ERROR(read_file_in_data_dir(data, data), "文件不存在: " + canonical_data.string());
-    ASSERT_ERROR(read_file_in_data_dir(data, data / "tasks/t1/none.png"),
+    ASSERT_ERROR(read_file_in_data_dir(data, data, bytes), "文件不存在: " + canonical_data.string());
+    ASSERT_ERROR(read_file_in_data_dir(data, data / "tasks/t1/none.png", bytes),
         "文件不存在: " + (canonical_data / "tasks/t1/none.png").string());
 }
 

@@ -71,11 +71,11 @@ TEST_F(LegacyMigration, RewritesStoredPathsOfAnOlderDatabaseWithoutLosingRows)
     write_old_database(twice, other_case);
 
     ASSERT_OK(migrate_legacy_data_dir(legacy, data));
-    // Every occurrence is replaced, not only the leading one.
+    // Only the leading prefix is replaced.
     EXPECT_EQ(stored("SELECT source_path FROM translation_tasks WHERE id = 't1'"),
-        (data / "tasks/t1/source.png").string() + "|" + data.string());
+        (data / "tasks/t1/source.png").string() + "|" + legacy.string());
     EXPECT_EQ(stored("SELECT work_dir FROM translation_tasks WHERE id = 't1'"), (data / "tasks/t1").string());
-    // LIKE selects regardless of letter case, REPLACE then finds nothing to replace.
+    // Letter case counts.
     EXPECT_EQ(stored("SELECT project_json_path FROM projects WHERE id = 'p1'"), other_case);
     EXPECT_EQ(stored("SELECT work_dir FROM projects WHERE id = 'p1'"), "/elsewhere");
     // The column migration ran, so the task now has the later columns.
@@ -84,6 +84,20 @@ TEST_F(LegacyMigration, RewritesStoredPathsOfAnOlderDatabaseWithoutLosingRows)
     // A second start finds nothing more to change.
     ASSERT_OK(migrate_legacy_data_dir(legacy, data));
     EXPECT_EQ(stored("SELECT work_dir FROM translation_tasks WHERE id = 't1'"), (data / "tasks/t1").string());
+}
+
+TEST_F(LegacyMigration, ADataFolderInsideTheLegacyFolderGainsNoLevelAtEachStart)
+{
+    data = legacy / "data";
+    fs::create_directories(data);
+    std::string const sibling = legacy.string() + "2/tasks/t1/source.png";
+    write_old_database(sibling, (legacy / "tasks/t1/project.json").string());
+    for (int start = 0; start < 3; ++start)
+        ASSERT_OK(migrate_legacy_data_dir(legacy, data));
+    EXPECT_EQ(stored("SELECT work_dir FROM translation_tasks WHERE id = 't1'"), (data / "tasks/t1").string());
+    EXPECT_EQ(stored("SELECT project_json_path FROM projects WHERE id = 'p1'"), (data / "tasks/t1/project.json").string());
+    // A folder whose name merely begins like the legacy folder's is another folder.
+    EXPECT_EQ(stored("SELECT source_path FROM translation_tasks WHERE id = 't1'"), sibling);
 }
 
 TEST_F(LegacyMigration, CopiesOnlyTaskFoldersMissingFromTheDataFolder)

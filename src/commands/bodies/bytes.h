@@ -7,15 +7,10 @@
 
 namespace qv::bodies {
 
-// Commands carry bytes as a vector of numbers; the file layers take and give them as text.
+// Commands carry bytes as a vector of numbers; the file layers take them as text.
 inline std::string_view byte_text(std::vector<std::uint8_t> const& bytes)
 {
     return {reinterpret_cast<char const*>(bytes.data()), bytes.size()};
-}
-
-inline std::vector<std::uint8_t> to_bytes(std::string_view text)
-{
-    return {text.begin(), text.end()};
 }
 
 } // namespace qv::bodies

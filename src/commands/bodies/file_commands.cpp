@@ -15,21 +15,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Answers a file's bytes as they are read, through `read` (which fills the sink or fails).
+template <typename Read>
+Result<JsonAnswer> bytes_answer(Read&& read)
+{
+    JsonAnswer answer;
+    ByteArrayJson bytes(answer.text());
+    TRY(read(bytes));
+    bytes.finish();
+    return answer;
+}
+
 // The system's error code of a failed read decides the code of the message.
-Result<std::vector<std::uint8_t>> read_outside_file(fs::path const& path)
+Result<void> read_outside_file(fs::path const& path, ByteSink& sink)
 {
     std::error_code code;
-    auto bytes = read_file_bytes(path, code);
-    if (!bytes)
+    if (!read_file_into(path, sink, code))
         return error(file_read_error(path, code));
-    return to_bytes(*bytes);
+    return {};
 }
 
 } // namespace
 
-Result<std::vector<std::uint8_t>> read_data_dir_file(AppState& state, std::string const& path)
+Result<JsonAnswer> read_data_dir_file(AppState& state, std::string const& path)
 {
-    return to_bytes(TRY(read_file_in_data_dir(state.data_dir, path)));
+    return bytes_answer([&](ByteSink& sink) { return read_file_in_data_dir(state.data_dir, path, sink); });
 }
 
 Result<std::string> remap_data_dir_path(AppState& state, std::string const& path)
@@ -57,12 +67,12 @@ Result<std::string> download_url_to_local(std::string const& url, std::string co
     return destination;
 }
 
-Result<std::vector<std::uint8_t>> read_security_scoped_file(std::string const& path)
+Result<JsonAnswer> read_security_scoped_file(std::string const& path)
 {
     auto data_dir = TRY(app_data_dir());
     if (is_path_inside_dir(data_dir, path))
-        return to_bytes(TRY(read_file_in_data_dir(data_dir, path)));
-    return read_outside_file(path);
+        return bytes_answer([&](ByteSink& sink) { return read_file_in_data_dir(data_dir, path, sink); });
+    return bytes_answer([&](ByteSink& sink) { return read_outside_file(path, sink); });
 }
 
 Result<void> open_files_and_folders_privacy_settings() { return error("仅 macOS 支持打开系统隐私设置"); }

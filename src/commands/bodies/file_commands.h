@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "platform/result.h"
 #include "state/app_state.h"
 
@@ -12,7 +13,8 @@ namespace qv::bodies {
 // Files for the frontend, which cannot touch the file system itself: confined data-folder files,
 // downloads, and files the user picked anywhere.
 
-Result<std::vector<std::uint8_t>> read_data_dir_file(AppState& state, std::string const& path);
+// Bytes answers are written into the answer as the file is read: the file is never held whole.
+Result<JsonAnswer> read_data_dir_file(AppState& state, std::string const& path);
 // The confined form of a path (legacy paths mapped into the data folder).
 Result<std::string> remap_data_dir_path(AppState& state, std::string const& path);
 // Answers the confined path written.
@@ -21,7 +23,7 @@ Result<std::string> write_data_dir_file(AppState& state, std::string const& path
 // Nothing is written before the whole body has arrived; answers the destination as sent.
 Result<std::string> download_url_to_local(std::string const& url, std::string const& destination);
 // A picked file; outside the data folder a failed read carries the code the frontend shows.
-Result<std::vector<std::uint8_t>> read_security_scoped_file(std::string const& path);
+Result<JsonAnswer> read_security_scoped_file(std::string const& path);
 // There is no such settings page on this platform.
 Result<void> open_files_and_folders_privacy_settings();
 

@@ -13,53 +13,64 @@ namespace {
 
 constexpr std::int32_t default_list_limit = 50;
 
-// The single-task operations without their scheduling pass, so the bulk forms can share them.
-
-Result<void> pause_one(AppState& state, std::string const& task_id)
-{
+// Each single-task operation in two steps: its change in the store, made under the database lock,
+// then the work on its folder and process, made with no lock held.
+struct Changed {
+    std::string task_id;
     std::string work_dir;
-    std::string stage;
-    {
-        auto db = TRY(state.db->lock());
-        auto task = TRY(fetch_task(*db, task_id));
-        if (!task)
-            return error(task_not_found_text(task_id));
-        stage = TRY(pause_task(*db, task_id));
-        work_dir = task->work_dir;
-    }
-    TRY(write_pause_markers(work_dir, stage));
-    (void)kill_pipeline_process(*state.processes, task_id);
+    std::string resume_stage; // of a pause
+};
+
+Result<Changed> pause_in_store(Database& db, std::string const& task_id)
+{
+    auto task = TRY(fetch_task(db, task_id));
+    if (!task)
+        return error(task_not_found_text(task_id));
+    auto stage = TRY(pause_task(db, task_id));
+    return Changed {task_id, std::move(task->work_dir), std::move(stage)};
+}
+
+Result<void> pause_on_disk(AppState& state, Changed const& task)
+{
+    TRY(write_pause_markers(task.work_dir, task.resume_stage));
+    (void)kill_pipeline_process(*state.processes, task.task_id);
     return {};
 }
 
-Result<void> resume_one(AppState& state, std::string const& task_id)
+Result<Changed> resume_in_store(Database& db, std::string const& task_id)
 {
-    std::string work_dir;
-    {
-        auto db = TRY(state.db->lock());
-        auto task = TRY(fetch_task(*db, task_id));
-        if (!task)
-            return error(task_not_found_text(task_id));
-        TRY(resume_task(*db, task_id));
-        work_dir = task->work_dir;
-    }
+    auto task = TRY(fetch_task(db, task_id));
+    if (!task)
+        return error(task_not_found_text(task_id));
+    TRY(resume_task(db, task_id));
+    return Changed {task_id, std::move(task->work_dir), {}};
+}
+
+Result<void> resume_on_disk(AppState&, Changed const& task)
+{
     // The resume stage marker stays for the worker that runs the task next.
-    clear_pause_marker(work_dir);
+    clear_pause_marker(task.work_dir);
     return {};
 }
 
-Result<void> retry_one(AppState& state, std::string const& task_id)
+Result<Changed> retry_in_store(Database& db, std::string const& task_id)
 {
-    std::string work_dir;
-    {
-        auto db = TRY(state.db->lock());
-        work_dir = TRY(retry_task(*db, task_id));
-    }
-    clear_pause_marker(work_dir);
-    clear_resume_marker(work_dir);
-    clear_task_outputs(work_dir);
+    return Changed {task_id, TRY(retry_task(db, task_id)), {}};
+}
+
+Result<void> retry_on_disk(AppState&, Changed const& task)
+{
+    clear_pause_marker(task.work_dir);
+    clear_resume_marker(task.work_dir);
+    clear_task_outputs(task.work_dir);
     return {};
 }
+
+struct Action {
+    bool (*fits)(TaskStatus);
+    Result<Changed> (*in_store)(Database&, std::string const&);
+    Result<void> (*on_disk)(AppState&, Changed const&);
+};
 
 bool fits_pause(TaskStatus status)
 {
@@ -68,6 +79,10 @@ bool fits_pause(TaskStatus status)
 bool fits_resume(TaskStatus status) { return status == TaskStatus::Paused; }
 bool fits_retry(TaskStatus status) { return status == TaskStatus::Failed; }
 
+constexpr Action pause_action {fits_pause, pause_in_store, pause_on_disk};
+constexpr Action resume_action {fits_resume, resume_in_store, resume_on_disk};
+constexpr Action retry_action {fits_retry, retry_in_store, retry_on_disk};
+
 std::optional<std::string_view> filter_word(std::optional<std::string> const& status_filter)
 {
     if (!status_filter)
@@ -75,23 +90,46 @@ std::optional<std::string_view> filter_word(std::optional<std::string> const& st
     return std::string_view(*status_filter);
 }
 
-Result<std::int32_t> run_bulk(AppState& state, std::optional<std::string> const& status_filter,
-    bool (*fits)(TaskStatus), Result<void> (*operation)(AppState&, std::string const&))
+Result<void> run_single(AppState& state, Action const& action, std::string const& task_id)
 {
-    std::vector<std::string> selected;
+    Changed changed;
     {
         auto db = TRY(state.db->lock());
-        auto tasks = TRY(fetch_tasks(*db, batch_task_limit));
-        for (auto const& task : tasks) {
-            if (status_matches_filter(task.status, filter_word(status_filter)) && fits(task.status))
-                selected.push_back(task.id);
-        }
+        changed = TRY(action.in_store(*db, task_id));
     }
-    // Each task takes the lock anew, so a task that changed meanwhile just fails and is not counted.
+    TRY(action.on_disk(state, changed));
+    schedule_queued_tasks(state.queue);
+    return {};
+}
+
+// Every selected task's change goes into the store in one commit, then each task's folder work
+// follows; a task whose operation fails is skipped and not counted.
+Result<std::int32_t> run_bulk(AppState& state, std::optional<std::string> const& status_filter, Action const& action)
+{
     std::int32_t count = 0;
-    for (auto const& id : selected) {
-        if (operation(state, id).ok())
-            ++count;
+    {
+        // No pass may start one of these tasks before its folder is in order (a retried task's old
+        // outputs gone). A poisoned schedule lock stops every pass anyway.
+        auto const no_pass_meanwhile = state.queue->schedule_lock.lock();
+        std::vector<Changed> changed;
+        {
+            auto db = TRY(state.db->lock());
+            auto const tasks = TRY(fetch_tasks(*db, batch_task_limit));
+            changed = TRY(db->committed_together([&]() -> Result<std::vector<Changed>> {
+                std::vector<Changed> done;
+                for (auto const& task : tasks) {
+                    if (!status_matches_filter(task.status, filter_word(status_filter)) || !action.fits(task.status))
+                        continue;
+                    if (auto one = action.in_store(*db, task.id); one.ok())
+                        done.push_back(one.release_value());
+                }
+                return done;
+            }));
+        }
+        for (auto const& task : changed) {
+            if (action.on_disk(state, task).ok())
+                ++count;
+        }
     }
     schedule_queued_tasks(state.queue);
     return count;
@@ -105,31 +143,27 @@ Result<std::optional<TranslationTask>> get_translation_task(AppState& state, std
     return fetch_task(*db, task_id);
 }
 
-Result<std::vector<TranslationTask>> list_translation_tasks(AppState& state, std::optional<std::int32_t> limit)
+Result<JsonAnswer> list_translation_tasks(AppState& state, std::optional<std::int32_t> limit)
 {
+    JsonAnswer answer;
     auto db = TRY(state.db->lock());
-    return fetch_tasks(*db, limit.value_or(default_list_limit));
+    TRY(append_newest_tasks_json(*db, limit.value_or(default_list_limit), answer.text()));
+    return answer;
 }
 
 Result<void> pause_translation_task(AppState& state, std::string const& task_id)
 {
-    TRY(pause_one(state, task_id));
-    schedule_queued_tasks(state.queue);
-    return {};
+    return run_single(state, pause_action, task_id);
 }
 
 Result<void> resume_translation_task(AppState& state, std::string const& task_id)
 {
-    TRY(resume_one(state, task_id));
-    schedule_queued_tasks(state.queue);
-    return {};
+    return run_single(state, resume_action, task_id);
 }
 
 Result<void> retry_translation_task(AppState& state, std::string const& task_id)
 {
-    TRY(retry_one(state, task_id));
-    schedule_queued_tasks(state.queue);
-    return {};
+    return run_single(state, retry_action, task_id);
 }
 
 Result<void> delete_translation_task(AppState& state, std::string const& task_id)
@@ -140,17 +174,17 @@ Result<void> delete_translation_task(AppState& state, std::string const& task_id
 
 Result<std::int32_t> pause_translation_tasks(AppState& state, std::optional<std::string> const& status_filter)
 {
-    return run_bulk(state, status_filter, fits_pause, pause_one);
+    return run_bulk(state, status_filter, pause_action);
 }
 
 Result<std::int32_t> resume_translation_tasks(AppState& state, std::optional<std::string> const& status_filter)
 {
-    return run_bulk(state, status_filter, fits_resume, resume_one);
+    return run_bulk(state, status_filter, resume_action);
 }
 
 Result<std::int32_t> retry_translation_tasks(AppState& state, std::optional<std::string> const& status_filter)
 {
-    return run_bulk(state, status_filter, fits_retry, retry_one);
+    return run_bulk(state, status_filter, retry_action);
 }
 
 Result<std::int32_t> clear_translation_tasks(AppState& state, std::optional<std::string> const& status_filter)

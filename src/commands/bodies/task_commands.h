@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_result.h"
 #include "db/task_record.h"
 #include "platform/result.h"
 #include "state/app_state.h"
@@ -15,8 +16,9 @@ namespace qv::bodies {
 // The actions that free or fill a slot end with a scheduling pass, run with no lock held.
 
 Result<std::optional<TranslationTask>> get_translation_task(AppState& state, std::string const& task_id);
-// Newest first; 50 when no limit is given, every task for a negative limit.
-Result<std::vector<TranslationTask>> list_translation_tasks(AppState& state, std::optional<std::int32_t> limit);
+// Newest first; 50 when no limit is given, every task for a negative limit. The rows are written
+// straight into the answer.
+Result<JsonAnswer> list_translation_tasks(AppState& state, std::optional<std::int32_t> limit);
 
 Result<void> pause_translation_task(AppState& state, std::string const& task_id);
 Result<void> resume_translation_task(AppState& state, std::string const& task_id);

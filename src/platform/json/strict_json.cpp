@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <fmt/format.h>
+
+#include "platform/text.h"
 
 namespace qv {
 
@@ -14,6 +17,32 @@ namespace {
 // Deep enough for every document the application reads; deeper input is refused rather than
 // allowed to exhaust the stack.
 constexpr int max_depth = 128;
+
+// The power of ten just above a well-formed JSON number's magnitude (1 for 1 to 9.99, -2 for
+// 0.001), from its digits and exponent; the exponent saturates, so any length of digits is fine.
+std::int64_t decimal_magnitude(std::string_view number)
+{
+    auto const exponent_at = number.find_first_of("eE");
+    auto const mantissa = number.substr(0, exponent_at);
+    std::int64_t exponent = 0;
+    if (exponent_at != std::string_view::npos) {
+        auto const written = number.substr(exponent_at + 1);
+        for (char c : written) {
+            if (c >= '0' && c <= '9')
+                exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), std::int64_t(1) << 40);
+        }
+        if (written.starts_with('-'))
+            exponent = -exponent;
+    }
+    auto const first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return std::numeric_limits<std::int64_t>::min();
+    auto point = mantissa.find('.');
+    if (point == std::string_view::npos)
+        point = mantissa.size();
+    auto const digits_before_point = static_cast<std::int64_t>(point) - static_cast<std::int64_t>(first);
+    return (digits_before_point > 0 ? digits_before_point : digits_before_point + 1) + exponent;
+}
 
 class Parser {
 public:
@@ -230,8 +259,7 @@ private:
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (ec == std::errc::result_out_of_range) {
             // Underflow towards zero is still a number; only overflow is out of range.
-            bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
-            if (!tiny)
+            if (decimal_magnitude(digits) > 0)
                 return fail_at("number out of range", start);
             return nlohmann::json(negative ? -0.0 : 0.0);
         }
@@ -431,6 +459,54 @@ std::string write_json_text(nlohmann::json const& value)
 std::string write_json_text(nlohmann::ordered_json const& value)
 {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void append_json_string(std::string_view text, std::string& out)
+{
+    if (!is_valid_utf8(text)) {
+        // The rare damaged text takes the library's path, which replaces what it cannot read.
+        out += write_json_text(nlohmann::json(std::string(text)));
+        return;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + start, i - start);
+        start = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            char const escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+    out.append(text.data() + start, text.size() - start);
+    out += '"';
 }
 
 } // namespace qv

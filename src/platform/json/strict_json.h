@@ -7,6 +7,7 @@
 //   read_json<T>(value)          a typed value out of a parsed one (json_read.h)
 //   parse_json_as<T>(text)       both in one step
 //   write_json_text(value)       compact text; invalid UTF-8 becomes U+FFFD instead of throwing
+//   append_json_string(text, out) one string written the same way, straight into a larger text
 //
 // The parser refuses what nlohmann's own parser lets through: a key given twice in one object
 // ("duplicate field `k`"), anything but white space after the value, nesting deeper than 128
@@ -43,5 +44,9 @@ Result<T> parse_json_as(std::string_view text)
 
 std::string write_json_text(nlohmann::json const& value);
 std::string write_json_text(nlohmann::ordered_json const& value);
+
+// Appends the text as a JSON string, byte for byte as write_json_text writes it, for answers
+// that are written row by row instead of being built as a value first.
+void append_json_string(std::string_view text, std::string& out);
 
 } // namespace qv

@@ -10,14 +10,21 @@
 
 namespace qv {
 
-std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code)
+bool read_file_into(std::filesystem::path const& path, ByteSink& sink, std::error_code& code)
 {
-    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
+    // Opened without waiting, so a FIFO cannot block the caller; only regular files are read,
+    // so a device cannot feed it without end.
+    UniqueFd const fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
         code = std::error_code(errno, std::system_category());
-        return std::nullopt;
+        return false;
     }
-    std::string bytes;
+    if (!S_ISREG(status.st_mode)) {
+        code = std::error_code(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, std::system_category());
+        return false;
+    }
+    sink.expect(static_cast<std::uint64_t>(status.st_size));
     char buffer[65536];
     while (true) {
         ssize_t const count = ::read(fd.get(), buffer, sizeof buffer);
@@ -25,12 +32,20 @@ std::optional<std::string> read_file_bytes(std::filesystem::path const& path, st
             continue;
         if (count < 0) {
             code = std::error_code(errno, std::system_category());
-            return std::nullopt;
+            return false;
         }
         if (count == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+            return true;
+        sink.append({buffer, static_cast<std::size_t>(count)});
     }
+}
+
+std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code)
+{
+    TextSink sink;
+    if (!read_file_into(path, sink, code))
+        return std::nullopt;
+    return std::move(sink.text);
 }
 
 Result<std::string> read_file_bytes(std::filesystem::path const& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,7 +11,30 @@
 
 namespace qv {
 
-// Whole-file reads and writes whose errors are the system's text ("... (os error N)").
+// Takes a file's bytes piece by piece as they are read, so a large file need not be held whole.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // The file's size when it was opened, before the first piece (the pieces may add up to another
+    // size when the file changes meanwhile).
+    virtual void expect(std::uint64_t size) = 0;
+    virtual void append(std::string_view bytes) = 0;
+};
+
+// Collects the bytes into one text.
+class TextSink final : public ByteSink {
+public:
+    void expect(std::uint64_t size) override { text.reserve(size); }
+    void append(std::string_view bytes) override { text += bytes; }
+    std::string text;
+};
+
+// Reads the whole file into the sink; false, with the system's code, when opening or reading fails
+// (the sink may then hold part of the file).
+bool read_file_into(std::filesystem::path const& path, ByteSink& sink, std::error_code& code);
+
+// Whole-file reads and writes whose errors are the system's text ("... (os error N)"). Reads take
+// regular files only: a folder fails with EISDIR, anything else with EINVAL.
 Result<std::string> read_file_bytes(std::filesystem::path const& path);
 // The same with the system's error code, for callers that classify the failure.
 std::optional<std::string> read_file_bytes(std::filesystem::path const& path, std::error_code& code);

@@ -11,10 +11,21 @@
 
 namespace qv {
 
-LineReader::LineReader(UniqueFd fd)
+LineReader::LineReader(UniqueFd fd, InvalidUtf8 invalid)
     : m_fd(std::move(fd))
+    , m_invalid(invalid)
     , m_buffer(buffer_size)
 {
+}
+
+Result<LineRead> LineReader::finished_line(std::string line) const
+{
+    if (!is_valid_utf8(line)) {
+        if (m_invalid == InvalidUtf8::Fail)
+            return error("stream did not contain valid UTF-8");
+        line = lossy_utf8(line);
+    }
+    return LineRead { LineStatus::Line, std::move(line) };
 }
 
 Result<LineRead> LineReader::read_line(std::optional<Deadline> deadline)
@@ -29,9 +40,7 @@ Result<LineRead> LineReader::read_line(std::optional<Deadline> deadline)
                 std::string line = std::exchange(m_partial, {});
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
-                if (!is_valid_utf8(line))
-                    return error("stream did not contain valid UTF-8");
-                return LineRead { LineStatus::Line, std::move(line) };
+                return finished_line(std::move(line));
             }
             m_partial.append(begin, m_end - m_start);
             m_start = m_end = 0;
@@ -39,10 +48,7 @@ Result<LineRead> LineReader::read_line(std::optional<Deadline> deadline)
         if (m_at_end) {
             if (m_partial.empty())
                 return LineRead { LineStatus::EndOfStream, {} };
-            std::string line = std::exchange(m_partial, {});
-            if (!is_valid_utf8(line))
-                return error("stream did not contain valid UTF-8");
-            return LineRead { LineStatus::Line, std::move(line) };
+            return finished_line(std::exchange(m_partial, {}));
         }
         bool timed_out = false;
         TRY(fill(deadline, timed_out));

@@ -1,6 +1,7 @@
 #include "shell/core/shell_app.h"
 
 #include "commands/command_errors.h"
+#include "commands/command_result.h"
 #include "platform/json/strict_json.h"
 #include "shell/core/app_scheme.h"
 #include "shell/core/builtin_plugins.h"
@@ -8,10 +9,6 @@
 #include "state/app_state.h"
 
 namespace qv {
-
-std::string reply_ok(std::string_view result_json) { return "{\"ok\":" + std::string(result_json) + "}"; }
-
-std::string reply_err(std::string_view message) { return "{\"err\":" + write_json_text(nlohmann::json(message)) + "}"; }
 
 ShellApp::ShellApp(Parts parts, FrontEnd& front_end)
     : m_parts(std::move(parts))
@@ -72,9 +69,7 @@ void ShellApp::handle_message(std::string_view message, PageContext const& page,
     } else {
         call.arguments = std::move(args);
     }
-    call.responder = [reply](CommandReply answer) {
-        reply(answer.kind == CommandReply::Kind::Resolve ? reply_ok(answer.json) : "{\"err\":" + answer.json + "}");
-    };
+    call.responder = [reply](CommandReply answer) { reply(std::move(answer.text)); };
     m_command_thread.post([this, call = std::move(call), reply]() mutable {
         auto name = call.name;
         if (!m_parts.invoke || !m_parts.invoke(std::move(call), *this))

@@ -100,7 +100,4 @@ private:
     ShellApp::Parts m_parts;
 };
 
-std::string reply_ok(std::string_view result_json);
-std::string reply_err(std::string_view message);
-
 } // namespace qv

@@ -1,13 +1,17 @@
 #include "shell/serve/serve_front_end.h"
 
-#include <chrono>
+#include <cstring>
 #include <future>
-#include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <fmt/format.h>
-#include <httplib.h>
+#include <microhttpd.h>
 
+#include "platform/os_error.h"
+#include "platform/process/unique_fd.h"
 #include "shell/core/shell_app.h"
 
 namespace qv {
@@ -16,6 +20,10 @@ namespace {
 
 constexpr char token_header[] = "X-Quorvin-Token";
 constexpr char token_cookie[] = "quorvin_token";
+// Room for the request line and headers of one connection; a longer request is refused.
+constexpr std::size_t connection_memory_limit = 64 * 1024;
+// Bodies are only read from clients with the token; this bounds even theirs.
+constexpr std::size_t body_limit = std::size_t(1) << 30;
 
 bool same_token(std::string_view given, std::string_view expected)
 {
@@ -28,9 +36,8 @@ bool same_token(std::string_view given, std::string_view expected)
     return difference == 0;
 }
 
-std::string cookie_value(httplib::Request const& request, std::string_view name)
+std::string cookie_value(std::string_view header, std::string_view name)
 {
-    auto header = request.get_header_value("Cookie");
     std::string_view rest = header;
     while (!rest.empty()) {
         auto end = rest.find(';');
@@ -44,20 +51,6 @@ std::string cookie_value(httplib::Request const& request, std::string_view name)
     return {};
 }
 
-std::string path_of(httplib::Request const& request)
-{
-    std::string_view target = request.target;
-    return std::string(target.substr(0, target.find('?')));
-}
-
-void send(httplib::Response& response, SchemeResponse const& scheme)
-{
-    response.status = scheme.status;
-    for (auto const& [name, value] : scheme.headers)
-        response.set_header(name, value);
-    response.set_content(scheme.body, scheme.content_type);
-}
-
 // The page gets the shell's script before any of its own.
 std::string with_page_script(std::string const& html, std::string const& script)
 {
@@ -66,6 +59,159 @@ std::string with_page_script(std::string const& html, std::string const& script)
     if (head == std::string::npos)
         return tag + html;
     return html.substr(0, head + 6) + tag + html.substr(head + 6);
+}
+
+std::optional<std::string> header_of(MHD_Connection* connection, MHD_ValueKind kind, char const* name)
+{
+    if (auto const* value = MHD_lookup_connection_value(connection, kind, name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+// The body goes out from where it was written, without another copy of it: the response owns it.
+MHD_Result answer(MHD_Connection* connection, SchemeResponse scheme)
+{
+    auto* body = new std::string(std::move(scheme.body));
+    auto* response = MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(),
+        [](void* owned) { delete static_cast<std::string*>(owned); }, body);
+    if (!response) {
+        delete body;
+        return MHD_NO;
+    }
+    for (auto const& [name, value] : scheme.headers)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    if (!scheme.content_type.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, scheme.content_type.c_str());
+    auto result = MHD_queue_response(connection, static_cast<unsigned>(scheme.status), response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+SchemeResponse plain(int status, std::string text)
+{
+    return SchemeResponse {status, "text/plain", std::move(text), {}};
+}
+
+// One request as it arrives: its body so far.
+struct Exchange {
+    std::string body;
+    bool too_large = false;
+};
+
+// What the connection threads share: the application and the server's own address.
+struct Server {
+    ShellApp& app;
+    std::string const& token;
+    std::string host;
+    std::string origin;
+    std::string page;
+
+    bool allowed(MHD_Connection* connection, std::string_view method, std::string_view path) const
+    {
+        auto request_origin = header_of(connection, MHD_HEADER_KIND, "Origin");
+        bool own_host = header_of(connection, MHD_HEADER_KIND, "Host") == host;
+        bool own_origin = !request_origin || *request_origin == origin;
+        auto entry_token = header_of(connection, MHD_GET_ARGUMENT_KIND, "token");
+        bool entry = method == "GET" && path == "/" && entry_token && same_token(*entry_token, token);
+        bool with_token = same_token(header_of(connection, MHD_HEADER_KIND, token_header).value_or(""), token)
+            || same_token(cookie_value(header_of(connection, MHD_HEADER_KIND, "Cookie").value_or(""), token_cookie), token);
+        return own_host && own_origin && (entry || with_token);
+    }
+
+    SchemeResponse invoke(std::string const& body) const
+    {
+        std::promise<std::string> reply;
+        auto future = reply.get_future();
+        auto once = std::make_shared<std::promise<std::string>>(std::move(reply));
+        app.handle_message(body, PageContext {"main", PageOrigin::Local},
+            [once](std::string text) { once->set_value(std::move(text)); });
+        return SchemeResponse {200, "application/json", future.get(), {{"Cache-Control", "no-store"}}};
+    }
+
+    SchemeResponse get(MHD_Connection* connection, std::string const& path) const
+    {
+        if (path == "/" && header_of(connection, MHD_GET_ARGUMENT_KIND, "token")) {
+            return SchemeResponse {303, "text/plain", {},
+                {{"Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", token_cookie, token)},
+                    {"Location", "/"}}};
+        }
+        if (path.starts_with("/asset/"))
+            return app.serve_asset({std::string_view(path).substr(7), header_of(connection, MHD_HEADER_KIND, "Range"), origin});
+        auto scheme = app.serve_app(path);
+        if (scheme.status == 200 && scheme.content_type == "text/html")
+            scheme.body = with_page_script(scheme.body, page);
+        scheme.headers.emplace_back("Cache-Control", "no-store");
+        return scheme;
+    }
+
+    SchemeResponse route(MHD_Connection* connection, std::string_view method, std::string const& path, Exchange const& exchange) const
+    {
+        if (exchange.too_large)
+            return plain(413, "request too large");
+        if (method == "POST" && path == "/__shell/invoke")
+            return invoke(exchange.body);
+        if (method == "GET")
+            return get(connection, path);
+        return plain(404, "not found");
+    }
+};
+
+// Called by the library for each request: once when its headers are in, then for each part of its
+// body, then once more with no body left, when the answer is queued.
+MHD_Result on_request(void* context, MHD_Connection* connection, char const* url, char const* method, char const*,
+    char const* upload, std::size_t* upload_size, void** request_state)
+{
+    auto const& server = *static_cast<Server const*>(context);
+    auto* exchange = static_cast<Exchange*>(*request_state);
+    if (!exchange) {
+        // Refused before any of the body is read.
+        if (!server.allowed(connection, method, url))
+            return answer(connection, plain(403, "forbidden"));
+        *request_state = new Exchange;
+        return MHD_YES;
+    }
+    if (*upload_size != 0) {
+        if (exchange->body.size() + *upload_size > body_limit)
+            exchange->too_large = true;
+        else
+            exchange->body.append(upload, *upload_size);
+        *upload_size = 0;
+        return MHD_YES;
+    }
+    return answer(connection, server.route(connection, method, url, *exchange));
+}
+
+void on_request_ended(void*, MHD_Connection*, void** request_state, MHD_RequestTerminationCode)
+{
+    delete static_cast<Exchange*>(*request_state);
+    *request_state = nullptr;
+}
+
+// Paths stay percent-encoded: the asset route decodes its own part, and the app scheme serves
+// only names without escapes.
+std::size_t keep_escapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
+struct Listener {
+    UniqueFd fd;
+    std::uint16_t port = 0;
+};
+
+Result<Listener> listen_on_loopback(std::uint16_t port)
+{
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid())
+        return error(last_os_error_text());
+    int const on = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd.get(), SOMAXCONN) != 0
+        || ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return error(last_os_error_text());
+    return Listener {std::move(fd), ntohs(address.sin_port)};
 }
 
 } // namespace
@@ -89,7 +235,6 @@ ServeFrontEnd::ServeFrontEnd(ServeOptions options, std::unique_ptr<Dialogs> dial
     : m_options(std::move(options))
     , m_dialogs(std::move(dialogs))
     , m_opener(std::move(opener))
-    , m_server(std::make_unique<httplib::Server>())
     , m_token(m_options.token && !m_options.token->empty() ? *m_options.token : random_serve_token())
 {
 }
@@ -98,10 +243,9 @@ ServeFrontEnd::~ServeFrontEnd() = default;
 
 void ServeFrontEnd::stop()
 {
-    // The server ignores a stop before its loop runs, so wait for the loop (or for run() to end).
-    while (!m_server->is_running() && !m_finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_server->stop();
+    std::lock_guard lock(m_stop_mutex);
+    m_stopping = true;
+    m_stop_requested.notify_all();
 }
 
 void ServeFrontEnd::set_window_title(std::string const& title)
@@ -118,81 +262,40 @@ std::string ServeFrontEnd::window_title() const
 
 Result<void> ServeFrontEnd::run(ShellApp& app)
 {
-    auto& server = *m_server;
-    // Small replies go out at once instead of waiting for the peer's delayed acknowledgement.
-    server.set_tcp_nodelay(true);
-    int port = m_options.port == 0 ? server.bind_to_any_port("127.0.0.1")
-                                   : (server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
-    if (port <= 0) {
-        m_finished = true;
+    // Bound before set-up, so a port in use is reported at once; connections made during set-up
+    // wait in the backlog until the server takes the socket over.
+    auto listener = listen_on_loopback(m_options.port);
+    if (!listener.ok())
         return error(fmt::format("cannot listen on 127.0.0.1:{}", m_options.port));
-    }
-    auto const host = fmt::format("127.0.0.1:{}", port);
-    auto const origin = "http://" + host;
-    m_title = std::string(app.context().main_window.title);
+    Server server {app, m_token, fmt::format("127.0.0.1:{}", listener.value().port), {}, {}};
+    server.origin = "http://" + server.host;
+    server.page = app.page_script("(text) => fetch('/__shell/invoke', {method: 'POST', credentials: 'same-origin', "
+                                  "headers: {'Content-Type': 'application/json'}, body: text}).then((r) => r.ok ? "
+                                  "r.text() : Promise.reject('shell request failed: ' + r.status))",
+        server.origin + "/asset/");
+    set_window_title(std::string(app.context().main_window.title));
 
-    server.set_pre_routing_handler([this, host, origin](httplib::Request const& request, httplib::Response& response) {
-        bool own_host = request.get_header_value("Host") == host;
-        bool own_origin = !request.has_header("Origin") || request.get_header_value("Origin") == origin;
-        bool entry = request.method == "GET" && path_of(request) == "/" && request.has_param("token")
-            && same_token(request.get_param_value("token"), m_token);
-        bool token = same_token(request.get_header_value(token_header), m_token)
-            || same_token(cookie_value(request, token_cookie), m_token);
-        if (own_host && own_origin && (entry || token))
-            return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 403;
-        response.set_content("forbidden", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-
-    auto page = app.page_script("(text) => fetch('/__shell/invoke', {method: 'POST', credentials: 'same-origin', "
-                                "headers: {'Content-Type': 'application/json'}, body: text}).then((r) => r.ok ? "
-                                "r.text() : Promise.reject('shell request failed: ' + r.status))",
-        origin + "/asset/");
-
-    server.Post("/__shell/invoke", [&app](httplib::Request const& request, httplib::Response& response) {
-        std::promise<std::string> answer;
-        auto future = answer.get_future();
-        auto once = std::make_shared<std::promise<std::string>>(std::move(answer));
-        app.handle_message(request.body, PageContext {"main", PageOrigin::Local},
-            [once](std::string reply) { once->set_value(std::move(reply)); });
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(future.get(), "application/json");
-    });
-
-    server.Get(".*", [this, &app, origin, page](httplib::Request const& request, httplib::Response& response) {
-        auto path = path_of(request);
-        if (path == "/" && request.has_param("token")) {
-            response.set_header("Set-Cookie",
-                fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", token_cookie, m_token));
-            response.set_redirect("/", 303);
-            return;
-        }
-        if (path.starts_with("/asset/")) {
-            std::optional<std::string> range;
-            if (request.has_header("Range"))
-                range = request.get_header_value("Range");
-            // The asset scheme answers ranges itself; the server must not cut its reply again.
-            const_cast<httplib::Request&>(request).ranges.clear();
-            send(response, app.serve_asset({std::string_view(path).substr(7), range, origin}));
-            return;
-        }
-        auto scheme = app.serve_app(path);
-        if (scheme.status == 200 && scheme.content_type == "text/html")
-            scheme.body = with_page_script(scheme.body, page);
-        response.set_header("Cache-Control", "no-store");
-        send(response, scheme);
-    });
-
-    auto setup = app.run_setup();
-    if (!setup.ok()) {
-        m_finished = true;
-        return setup;
-    }
+    TRY(app.run_setup());
+    // Each connection has its own thread, so a slow client holds up no one else.
+    auto* daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL,
+        0, nullptr, nullptr, &on_request, &server,
+        MHD_OPTION_LISTEN_SOCKET, listener.value().fd.get(),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, connection_memory_limit,
+        MHD_OPTION_CONNECTION_TIMEOUT, m_options.idle_timeout_seconds,
+        MHD_OPTION_NOTIFY_COMPLETED, &on_request_ended, nullptr,
+        MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr,
+        MHD_OPTION_END);
+    if (!daemon)
+        return error(fmt::format("cannot serve on {}", server.host));
+    // The server closes the socket when it stops.
+    (void)listener.value().fd.release();
     if (m_options.on_ready)
-        m_options.on_ready(fmt::format("{}/?token={}", origin, m_token));
-    server.listen_after_bind();
-    m_finished = true;
+        m_options.on_ready(fmt::format("{}/?token={}", server.origin, m_token));
+    {
+        std::unique_lock lock(m_stop_mutex);
+        m_stop_requested.wait(lock, [this] { return m_stopping; });
+    }
+    MHD_stop_daemon(daemon);
     app.emit_window_event(WindowEvent::CloseRequested);
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,10 +10,6 @@
 
 #include "shell/core/front_end.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace qv {
 
 struct ServeOptions {
@@ -22,6 +18,8 @@ struct ServeOptions {
     std::optional<std::string> token;
     // Called once the server accepts requests, with "http://127.0.0.1:<port>/?token=<token>".
     std::function<void(std::string const&)> on_ready;
+    // A connection that sends nothing for this long is closed.
+    unsigned idle_timeout_seconds = 15;
 };
 
 // The shell over HTTP on 127.0.0.1, for browsers and automated tests:
@@ -30,13 +28,15 @@ struct ServeOptions {
 //   GET /asset/<path>     the asset scheme; any other GET the app scheme
 // Every request needs the token (X-Quorvin-Token header or the cookie) and a Host, and an Origin
 // when sent, naming the server's own loopback address; otherwise 403.
+// Each connection has a thread of its own, a bounded buffer for its request line and headers, and
+// is closed when idle, so no client without the token can exhaust memory or hold others up.
 class ServeFrontEnd final : public FrontEnd {
 public:
     ServeFrontEnd(ServeOptions options, std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Opener> opener);
     ~ServeFrontEnd() override;
 
     Result<void> run(ShellApp& app) override;
-    // Ends run() from any thread.
+    // Ends run() from any thread, also before it has started serving.
     void stop();
 
     Dialogs& dialogs() override { return *m_dialogs; }
@@ -51,9 +51,10 @@ private:
     ServeOptions m_options;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Opener> m_opener;
-    std::unique_ptr<httplib::Server> m_server;
-    std::atomic<bool> m_finished = false;
     std::string m_token;
+    std::mutex m_stop_mutex;
+    std::condition_variable m_stop_requested;
+    bool m_stopping = false;
     mutable std::mutex m_title_mutex;
     std::string m_title;
 };

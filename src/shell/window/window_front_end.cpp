@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "commands/command_result.h"
 #include "manifest/permissions.h"
 #include "shell/core/shell_app.h"
 #include "shell/window/gtk_thread.h"

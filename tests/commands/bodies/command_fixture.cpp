@@ -129,7 +129,7 @@ Reply CommandTest::call(std::string const& name, nlohmann::json arguments)
         return {};
     Reply reply;
     reply.ok = replies[0].kind == CommandReply::Kind::Resolve;
-    reply.text = replies[0].json;
+    reply.text = replies[0].json();
     auto parsed = parse_json_strict(reply.text);
     EXPECT_TRUE(parsed.ok()) << reply.text;
     if (parsed.ok())

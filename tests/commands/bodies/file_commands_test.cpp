@@ -1,4 +1,5 @@
 #include <httplib.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "command_fixture.h"
@@ -60,6 +61,12 @@ TEST_F(Files, PickedFilesOutsideTheDataFolderCarryAnAccessCode)
         "FILE_ACCESS_SYSTEM_SETTINGS: 无法读取文件 " + missing + " (No such file or directory (os error 2))");
     EXPECT_EQ(fails("read_security_scoped_file", {{"path", outside.path().string()}}),
         "FILE_ACCESS_RETRY: 无法读取文件 " + outside.path().string() + " (Is a directory (os error 21))");
+    // Only regular files are read: a FIFO would block the command thread, a device never end.
+    ASSERT_EQ(::mkfifo((outside / "pipe").c_str(), 0600), 0);
+    for (auto const& special : {(outside / "pipe").string(), std::string("/dev/zero")}) {
+        EXPECT_EQ(fails("read_security_scoped_file", {{"path", special}}),
+            "FILE_ACCESS_RETRY: 无法读取文件 " + special + " (Invalid argument (os error 22))");
+    }
     // Inside the data folder the confined reader answers.
     EXPECT_EQ(fails("read_security_scoped_file", {{"path", (data_dir() / "gone.png").string()}}),
         "文件不存在: " + (data_dir() / "gone.png").string());

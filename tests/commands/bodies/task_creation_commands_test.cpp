@@ -251,7 +251,7 @@ TEST_F(CloudCreation, SingleRequestsIgnoreFilePathsAndKeepTheTrimmedToken)
         EXPECT_EQ(task["status"], "queued");
         EXPECT_EQ(read_file(fs::path(task["sourcePath"].get<std::string>())), "jpeg");
         EXPECT_EQ(fs::path(task["sourcePath"].get<std::string>()).filename(), "source.jpg");
-        EXPECT_EQ(stored_task(task["id"]).cloud_access_token, "secret-token");
+        EXPECT_EQ(stored_task(task["id"]).cloud_access_token->reveal(), "secret-token");
     }
 }
 

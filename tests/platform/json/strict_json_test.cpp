@@ -66,6 +66,8 @@ TEST(StrictJson, RefusesMalformedInputWithPosition)
         {"1.", "EOF while parsing a value at line 1 column 2"},
         {"1.e5", "invalid number at line 1 column 3"},
         {"1e400", "number out of range at line 1 column 1"},
+        {"1" + std::string(400, '0') + "e-1", "number out of range at line 1 column 1"},
+        {"-0.0001e313", "number out of range at line 1 column 1"},
         {R"({"id": 1, "id": 2})", "duplicate field `id` at line 1 column 11"},
         {R"({"a": {"k": 1, "k": 1}})", "duplicate field `k` at line 1 column 16"},
     };
@@ -77,9 +79,12 @@ TEST(StrictJson, RefusesMalformedInputWithPosition)
 
 TEST(StrictJson, TinyNumbersUnderflowToZero)
 {
-    auto value = parse_json_strict("1e-400");
-    ASSERT_OK(value);
-    EXPECT_EQ(value.value().get<double>(), 0.0);
+    for (auto const& text : std::vector<std::string> {"1e-400", "0.0001e-320", "10e-400", "1" + std::string(400, '0') + "e-800"}) {
+        SCOPED_TRACE(text);
+        auto value = parse_json_strict(text);
+        ASSERT_OK(value);
+        EXPECT_EQ(value.value().get<double>(), 0.0);
+    }
 }
 
 TEST(StrictJson, RefusesDeepNestingWithoutExhaustingTheStack)
@@ -128,6 +133,20 @@ TEST(StrictJson, WritesInvalidUtf8AsReplacementCharacter)
 {
     nlohmann::json value = std::string("a\xff");
     EXPECT_EQ(write_json_text(value), "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(StrictJson, AppendedStringsAreWrittenAsTheLibraryWritesThem)
+{
+    std::string every_control;
+    for (char c = 0; c < 0x20; ++c)
+        every_control += c;
+    for (std::string const& text : {std::string(), std::string("plain"), std::string("quote \" and \\ back"),
+             every_control, std::string("del \x7f"), std::string("岚舟 \xF0\x9F\x98\x80"), std::string("bad \xff\xfe x"),
+             std::string("cut \xE5\xB2"), std::string("nul \0 in", 8)}) {
+        std::string appended = "[";
+        append_json_string(text, appended);
+        EXPECT_EQ(appended, "[" + write_json_text(nlohmann::json(text))) << text;
+    }
 }
 
 } // namespace

@@ -68,6 +68,19 @@ TEST(LineReader, InvalidTextIsAnErrorAndReadingGoesOn)
     EXPECT_EQ(next_line(reader), "中文");
 }
 
+TEST(LineReader, InvalidTextCanBeReadWithReplacementCharacters)
+{
+    auto ends = make_pipe();
+    write_text(ends.write_end, "ok\n\xff bad\n中文\nend\xfe");
+    ends.write_end.reset();
+    LineReader reader(std::move(ends.read_end), InvalidUtf8::Replace);
+
+    EXPECT_EQ(next_line(reader), "ok");
+    EXPECT_EQ(next_line(reader), "\xEF\xBF\xBD bad");
+    EXPECT_EQ(next_line(reader), "中文");
+    EXPECT_EQ(next_line(reader), "end\xEF\xBF\xBD");
+}
+
 TEST(LineReader, DeadlineEndsAWaitWithoutLosingThePartialLine)
 {
     auto ends = make_pipe();
