@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "app/run.h"
@@ -34,5 +35,9 @@ int main(int argc, char** argv)
     }
     if (options.mode == qv::RunOptions::Mode::Window && (options.port != 0 || options.dialog_script))
         return usage();
-    return qv::run(options);
+    int const code = qv::run(options);
+    // Task workers may still be running on detached threads: the process ends without destroying
+    // the static objects they use.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

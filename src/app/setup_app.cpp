@@ -1,5 +1,6 @@
 #include "app/setup_app.h"
 
+#include "engine/interrupted_tasks.h"
 #include "state/app_log.h"
 #include "state/app_paths.h"
 #include "state/env_file.h"
@@ -19,6 +20,7 @@ Result<void> setup_app(SetupSeams const& seams)
     log_startup_info(data_dir);
 
     AppState state = TRY(build_app_state(data_dir, seams.warmup));
+    TRY(pause_interrupted_tasks(state.db));
     std::shared_ptr<TaskQueue> const queue = state.queue;
     seams.register_state(std::move(state));
     seams.schedule_queued_tasks(queue);

@@ -24,7 +24,8 @@ struct SetupSeams {
 
 // The setup hook, run once on the UI thread when the event loop is ready: application paths and
 // the data folder, the two development `.env` files, the cloud address for the stored language,
-// the start-up log line, the shared state, its registration, and one scheduling pass. An error is
+// the start-up log line, the shared state, the pause of tasks an earlier run left active, its
+// registration, and one scheduling pass. An error is
 // fatal to the application.
 Result<void> setup_app(SetupSeams const& seams);
 

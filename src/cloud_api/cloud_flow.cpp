@@ -11,6 +11,7 @@
 #include "db/task_transitions.h"
 #include "engine/pipeline_stderr.h"
 #include "engine/task_completion.h"
+#include "platform/paths/file_ops.h"
 #include "platform/text.h"
 
 namespace qv {
@@ -150,6 +151,9 @@ Result<void> run_flow(CloudTranslationRequest const& request, CloudFlowClock con
     auto project = request.work_dir / "project.json";
     TRY(download_artifact_to_file(*image_url, inpainted));
     TRY(write_cloud_project_json(request.file_name, inpainted, project));
+    // The page holds only the downloaded image, so that image is its cover: nothing is rendered
+    // and no local runtime is needed.
+    TRY(copy_file_replacing(inpainted, request.work_dir / "cover.png"));
     return complete_task(request.db, task_id, inpainted, project);
 }
 

@@ -112,6 +112,14 @@ TEST_F(CloudFlow, CompletesTheTaskWithTheDownloadedImage)
     EXPECT_EQ(refunds(), 0u);
 }
 
+TEST_F(CloudFlow, TheDownloadedImageIsTheCoverSoNoLocalRuntimeIsNeeded)
+{
+    fs::remove(work_dir / "cover.png");
+    ASSERT_OK(run_cloud_translation_flow(request(), fake_clock()));
+    EXPECT_EQ(task().status, TaskStatus::Completed);
+    EXPECT_EQ(testing::read_file(work_dir / "cover.png"), testing::read_file(work_dir / "inpainted.png"));
+}
+
 TEST_F(CloudFlow, RefusedDebitSubmitsNothing)
 {
     service.script("POST", "/points/cloud-task/debit", json::array({ answer(409, { { "message", "本月额度已用完" } }) }));

@@ -22,7 +22,7 @@ RuntimeFolders const& runtime_folders()
         RuntimeFolders made { root.path(), root / "data", root / "run/quorvin-translate/quorvin-translate" };
         fs::create_directories(root / "run");
         fs::permissions(root / "run", fs::perms::owner_all);
-        EXPECT_TRUE(set_env_var("XDG_RUNTIME_DIR", (root / "run").string()).ok());
+        EXPECT_TRUE(set_env_var("XDG_CACHE_HOME", (root / "run").string()).ok());
         for (auto script : { "run_pipeline.py", "ocr_service.py", "inpaint_service.py" })
             write_file(root / "resources/python/scripts" / script, "# script\n");
         write_file(root / "resources/python/pipeline/image_io.py", "# module\n");

@@ -67,9 +67,11 @@ TEST_F(RuntimeSetup, InstalledRuntimeAsksNothing)
 
 TEST_F(RuntimeSetup, PromptsWhenAnAddressIsKnownAndTheUserDidNotSkip)
 {
-    service.set_state({ { "runtime_configs", json::array({ config_entry(linux_key, "https://cdn/r.7z") }) } });
+    service.set_state({ { "runtime_configs", json::array({ config_entry(linux_key, "https://cdn/r.7z"),
+        config_entry("TRANSLATE_RUNTIME_BUNDLE_SHA256_LINUX_X64", "aa") }) } });
     auto status = get_runtime_setup_state(state);
     EXPECT_TRUE(status.needs_prompt);
+    EXPECT_EQ(status.unavailable_reason, std::nullopt);
     EXPECT_FALSE(status.installed);
     EXPECT_EQ(status.download_url, "https://cdn/r.7z");
 
@@ -86,6 +88,15 @@ TEST_F(RuntimeSetup, PromptsWhenAnAddressIsKnownAndTheUserDidNotSkip)
 
     // The address is cached after the first lookup: no further request.
     EXPECT_EQ(service.requests("GET", "/products/runtime-env-configs").size(), 1u);
+}
+
+TEST_F(RuntimeSetup, AnAddressWithoutItsDigestGivesTheReasonInsteadOfAPrompt)
+{
+    service.set_state({ { "runtime_configs", json::array({ config_entry(linux_key, "https://cdn/r.7z") }) } });
+    auto status = get_runtime_setup_state(state);
+    EXPECT_FALSE(status.needs_prompt);
+    EXPECT_EQ(status.download_url, "https://cdn/r.7z");
+    EXPECT_EQ(status.unavailable_reason, "runtime_bundle_sha256_missing");
 }
 
 TEST_F(RuntimeSetup, FailedLookupsAreNotCached)

@@ -24,7 +24,8 @@ void remove_file_quietly(std::filesystem::path const& path);
 
 // Puts a copy of `source` at `target` through a temporary file beside the target and one rename,
 // so the target never holds half a file; an existing target is replaced with the same bytes a
-// plain copy would give.
+// plain copy would give, keeps its mode, and a target that is a link has the file it points to
+// replaced.
 Result<void> copy_file_replacing(std::filesystem::path const& source, std::filesystem::path const& target);
 
 } // namespace qv

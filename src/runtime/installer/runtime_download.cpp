@@ -184,7 +184,7 @@ Result<void> run_runtime_bundle_install(SharedInstallProgress const& progress, R
     auto const* paths = TRY(app_paths());
     // No digest, no install: an archive that cannot be checked is never fetched.
     if (!source.sha256)
-        return error("runtime_bundle_sha256_missing");
+        return error(std::string(runtime_bundle_sha256_missing_text));
 
     auto local_dir = paths->data_dir / ".local";
     TRY(create_dirs(local_dir));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/result.h"
 #include "runtime/installer/runtime_env_config.h"
@@ -11,6 +12,10 @@
 namespace qv {
 
 // Starts work on a new detached thread; the default names it after the runtime download.
+// The failure of an install whose address was published without its digest; also the reason the
+// setup status gives instead of prompting.
+inline constexpr std::string_view runtime_bundle_sha256_missing_text = "runtime_bundle_sha256_missing";
+
 using ThreadStarter = std::function<Result<void>(std::function<void()> work)>;
 Result<void> start_named_download_thread(std::function<void()> work);
 

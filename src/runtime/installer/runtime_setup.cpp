@@ -3,6 +3,7 @@
 #include "engine/local_services.h"
 #include "engine/python_env.h"
 #include "platform/json/optional_json.h"
+#include "platform/text.h"
 #include "runtime/installer/runtime_download.h"
 #include "runtime/installer/runtime_env_config.h"
 
@@ -50,9 +51,14 @@ RuntimeSetupStatus get_runtime_setup_state(RuntimeSetupState& state)
     status.skipped = is_runtime_setup_skipped();
     status.installed = is_translation_runtime_ready();
     if (!status.installed) {
-        if (auto source = resolve_runtime_bundle_source(state))
+        auto source = resolve_runtime_bundle_source(state);
+        if (source)
             status.download_url = source->url;
-        status.needs_prompt = !status.skipped && status.download_url.has_value();
+        // An address published without its digest can never install: no prompt, the reason instead.
+        bool const verifiable = source && source->sha256 && !trim(*source->sha256).empty();
+        if (source && !verifiable)
+            status.unavailable_reason = std::string(runtime_bundle_sha256_missing_text);
+        status.needs_prompt = !status.skipped && verifiable;
     }
     status.platform = std::string(runtime_platform_text);
     return status;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/core/file_patterns.h"
 #include "shell/window/gtk_thread.h"
 
 namespace qv {
@@ -14,7 +15,7 @@ void add_filters(GtkFileChooser* chooser, std::vector<FileFilter> const& filters
         auto* gtk_filter = gtk_file_filter_new();
         gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
         for (auto const& extension : filter.extensions)
-            gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
+            gtk_file_filter_add_pattern(gtk_filter, extension_glob(extension).c_str());
         gtk_file_chooser_add_filter(chooser, gtk_filter);
     }
 }

@@ -117,7 +117,7 @@ TEST(AppFolders, PythonHomeIsTheFolderHoldingTheStandardLibrary)
 TEST(PrivateTempDir, IsCreatedPrivateAndNarrowedWhenOpen)
 {
     TempDir temp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    ScopedEnv cache("XDG_CACHE_HOME", temp.path().string());
     auto dir = private_temp_dir();
     ASSERT_OK(dir);
     EXPECT_EQ(dir.value(), temp / "quorvin-translate");
@@ -128,11 +128,36 @@ TEST(PrivateTempDir, IsCreatedPrivateAndNarrowedWhenOpen)
     EXPECT_EQ(mode_of(dir.value()), 0700u);
 }
 
+TEST(PrivateTempDir, LiesOnDiskInTheCacheFolderNotInTheRuntimeFolder)
+{
+    TempDir temp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (temp / "run").string());
+    ScopedEnv home("HOME", (temp / "home").string());
+    struct Case {
+        std::optional<std::string> cache_home;
+        fs::path expected;
+    };
+    for (auto const& c : { Case { std::nullopt, temp / "home/.cache/quorvin-translate" },
+             Case { std::string("relative/cache"), temp / "home/.cache/quorvin-translate" },
+             Case { (temp / "cache").string(), temp / "cache/quorvin-translate" } }) {
+        std::optional<ScopedEnv> cache;
+        if (c.cache_home)
+            cache.emplace("XDG_CACHE_HOME", *c.cache_home);
+        else
+            cache.emplace("XDG_CACHE_HOME", std::nullopt);
+        auto dir = private_temp_dir();
+        ASSERT_OK(dir);
+        EXPECT_EQ(dir.value(), c.expected);
+        EXPECT_EQ(mode_of(dir.value()), 0700u);
+    }
+    EXPECT_FALSE(fs::exists(temp / "run"));
+}
+
 TEST(PrivateTempDir, RefusesALinkOrAFileInItsPlace)
 {
     TempDir temp;
     fs::create_directories(temp / "elsewhere");
-    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    ScopedEnv cache("XDG_CACHE_HOME", temp.path().string());
     fs::create_directory_symlink(temp / "elsewhere", temp / "quorvin-translate");
     std::string const refusal
         = "temporary folder is not a private folder of this user: " + (temp / "quorvin-translate").string();
