@@ -95,7 +95,7 @@ export function ProjectsView() {
     );
 
   return (
-    <div className="flex flex-col gap-4 p-6">
+    <div className="flex flex-col gap-2 px-6 py-4">
       <h1 className="text-lg font-semibold">{t('nav.projects')}</h1>
       <div className="flex flex-wrap items-center gap-2">
         <input

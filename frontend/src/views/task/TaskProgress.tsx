@@ -33,7 +33,9 @@ export function TaskProgress({ followed, returnTo }: { followed: FollowedTask; r
     <>
       <div className="flex flex-col gap-2 rounded-lg border p-4">
         <div className="flex items-center justify-between gap-2 text-sm">
-          <TaskStatusText task={task} showPausedStage={false} className="font-medium" />
+          <span role="status">
+            <TaskStatusText task={task} showPausedStage={false} className="font-medium" />
+          </span>
           <span className="tabular-nums">{task.progress}%</span>
         </div>
         <div className="h-2 overflow-hidden rounded-full bg-muted" role="progressbar" aria-valuenow={task.progress} aria-valuemin={0} aria-valuemax={100}>
