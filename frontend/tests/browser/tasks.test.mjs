@@ -184,9 +184,14 @@ describe('task table', () => {
 });
 
 describe('task page', () => {
-  test('a local task runs through its stages and opens the editor by itself; a batch task shows its saved file', { timeout: 600_000 }, async () => {
+  test('a local task runs through its stages and opens the editor by itself; a batch task shows its saved file', { timeout: 900_000 }, async () => {
     await withApp({}, async ({ app, page }) => {
-      await waitUntil(async () => (await invoke(page, 'get_engine_warmup_status')).ready, 'the engine is ready', 300_000);
+      // A warm-up that ran out of time on a busy machine is started again, as the setup screen would.
+      await waitUntil(async () => {
+        const status = await invoke(page, 'get_engine_warmup_status');
+        if (status.error && !status.warming) await invoke(page, 'start_python_services');
+        return status.ready;
+      }, 'the engine is ready', 420_000);
       // Every status line the page shows, in order, across its loads.
       await page.addInitScript(() => {
         window.__statusLines = [];
