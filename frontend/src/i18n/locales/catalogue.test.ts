@@ -42,7 +42,7 @@ const KEY_GROUPS: Record<string, string> = {
     'upload batch tasks projects settings loading emptyTasks emptyProjects projectUpdated',
     'projectFilterPlaceholder noProjectFilterResults deleteProject deleteProjectTitle',
     'deleteProjectMessage deleteProjectFailed deleteCurrentPage deleteCurrentPageTitle',
-    'deleteCurrentPageMessage deleteCurrentPageFailed',
+    'deleteCurrentPageMessage deleteCurrentPageFailed loadFailed',
   ].join(' '),
   'nav.taskTable': [
     'fileName type status progress createdAt single cloud batchCloud prev next page range',
@@ -232,15 +232,15 @@ function placeholders(text: string): string[] {
 }
 
 describe('UI text catalogue', () => {
-  it('lists 520 distinct keys', () => {
-    expect(new Set(ALL_KEYS).size).toBe(520);
+  it('lists 521 distinct keys', () => {
+    expect(new Set(ALL_KEYS).size).toBe(521);
     expect(ENGLISH_ONLY.every((key) => ALL_KEYS.includes(key))).toBe(true);
   });
 
   it.each(TAGS)('%s holds exactly its key set, every text non-empty', (tag) => {
     const expected = FULL.includes(tag) ? ALL_KEYS : ALL_KEYS.filter((key) => !ENGLISH_ONLY.includes(key));
     expect([...texts[tag].keys()].sort()).toEqual([...expected].sort());
-    expect(texts[tag].size).toBe(FULL.includes(tag) ? 520 : 500);
+    expect(texts[tag].size).toBe(FULL.includes(tag) ? 521 : 501);
     for (const [key, text] of texts[tag]) expect(text.trim(), key).not.toBe('');
   });
 

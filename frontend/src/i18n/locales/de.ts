@@ -74,6 +74,7 @@ const de = {
     deleteCurrentPageTitle: 'Werke dieser Seite löschen',
     deleteCurrentPageMessage: '{{count}} Werk(e) auf dieser Seite löschen? Die Ordner und zugehörigen Dateien werden endgültig entfernt.',
     deleteCurrentPageFailed: 'Einige Werke konnten nicht gelöscht werden. Bitte erneut versuchen',
+    loadFailed: 'Laden fehlgeschlagen. Bitte erneut versuchen',
     taskTable: {
       fileName: 'Dateiname',
       type: 'Art',

@@ -103,6 +103,7 @@ const en = {
     deleteCurrentPageTitle: 'Delete works on this page',
     deleteCurrentPageMessage: 'Delete {{count}} work(s) on this page? Their directories and related files will be removed permanently.',
     deleteCurrentPageFailed: 'Some works could not be deleted. Please try again',
+    loadFailed: 'Failed to load. Please try again',
     taskTable: {
       fileName: 'File name',
       type: 'Type',

@@ -74,6 +74,7 @@ const es = {
     deleteCurrentPageTitle: 'Eliminar las obras de esta página',
     deleteCurrentPageMessage: '¿Eliminar {{count}} obra(s) de esta página? Sus carpetas y los archivos relacionados se borrarán definitivamente.',
     deleteCurrentPageFailed: 'Algunas obras no se pudieron eliminar. Inténtalo de nuevo',
+    loadFailed: 'No se pudo cargar. Inténtalo de nuevo',
     taskTable: {
       fileName: 'Nombre de archivo',
       type: 'Tipo',

@@ -74,6 +74,7 @@ const fr = {
     deleteCurrentPageTitle: 'Supprimer les œuvres de cette page',
     deleteCurrentPageMessage: 'Supprimer {{count}} œuvre(s) de cette page ? Leurs dossiers et les fichiers associés seront définitivement supprimés.',
     deleteCurrentPageFailed: "Certaines œuvres n'ont pas pu être supprimées. Veuillez réessayer",
+    loadFailed: 'Échec du chargement. Veuillez réessayer',
     taskTable: {
       fileName: 'Nom du fichier',
       type: 'Type',

@@ -74,6 +74,7 @@ const it = {
     deleteCurrentPageTitle: 'Elimina le opere di questa pagina',
     deleteCurrentPageMessage: 'Eliminare {{count}} opera/e di questa pagina? Le cartelle e i file collegati verranno rimossi definitivamente.',
     deleteCurrentPageFailed: 'Alcune opere non sono state eliminate. Riprova',
+    loadFailed: 'Caricamento non riuscito. Riprova',
     taskTable: {
       fileName: 'Nome file',
       type: 'Tipo',

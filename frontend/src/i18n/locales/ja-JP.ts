@@ -74,6 +74,7 @@ const jaJP = {
     deleteCurrentPageTitle: 'このページの作品を削除',
     deleteCurrentPageMessage: 'このページの {{count}} 件の作品を削除しますか？作品フォルダーと関連ファイルも削除され、元に戻せません。',
     deleteCurrentPageFailed: '一部の作品を削除できませんでした。もう一度お試しください',
+    loadFailed: '読み込みに失敗しました。もう一度お試しください',
     taskTable: {
       fileName: 'ファイル名',
       type: '種類',

@@ -74,6 +74,7 @@ const ko = {
     deleteCurrentPageTitle: '이 페이지의 작품 삭제',
     deleteCurrentPageMessage: '이 페이지의 작품 {{count}}개를 삭제할까요? 작품 폴더와 관련 파일이 함께 삭제되며 되돌릴 수 없습니다.',
     deleteCurrentPageFailed: '일부 작품을 삭제하지 못했습니다. 다시 시도해 주세요',
+    loadFailed: '불러오지 못했습니다. 다시 시도해 주세요',
     taskTable: {
       fileName: '파일 이름',
       type: '유형',

@@ -74,6 +74,7 @@ const pt = {
     deleteCurrentPageTitle: 'Excluir os trabalhos desta página',
     deleteCurrentPageMessage: 'Excluir {{count}} trabalho(s) desta página? As pastas e os arquivos relacionados serão removidos permanentemente.',
     deleteCurrentPageFailed: 'Alguns trabalhos não puderam ser excluídos. Tente novamente',
+    loadFailed: 'Falha ao carregar. Tente novamente',
     taskTable: {
       fileName: 'Nome do arquivo',
       type: 'Tipo',

@@ -74,6 +74,7 @@ const zhCN = {
     deleteCurrentPageTitle: '删除当前页作品',
     deleteCurrentPageMessage: '确定删除当前页的 {{count}} 个作品吗？作品目录及相关文件将一并删除，此操作不可恢复。',
     deleteCurrentPageFailed: '部分作品删除失败，请重试',
+    loadFailed: '加载失败，请重试',
     taskTable: {
       fileName: '文件名',
       type: '类型',

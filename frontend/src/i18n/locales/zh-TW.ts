@@ -73,6 +73,7 @@ const zhTW = {
     deleteCurrentPageTitle: '刪除本頁作品',
     deleteCurrentPageMessage: '確定刪除本頁的 {{count}} 個作品嗎？作品資料夾及相關檔案將一併刪除，此操作無法復原。',
     deleteCurrentPageFailed: '部分作品刪除失敗，請重試',
+    loadFailed: '載入失敗，請重試',
     taskTable: {
       fileName: '檔名',
       type: '類型',

@@ -1,6 +1,132 @@
+import { Trash2 } from 'lucide-react';
+import { useCallback, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { useConfirm } from '../../app/ConfirmDialog';
+import { sectionUrl } from '../../app/sections';
+import { Button } from '../../app/ui/Button';
+import { Spinner } from '../../app/ui/Spinner';
+import { deleteProject } from '../../backend/commands';
+import type { ProjectRecord } from '../../backend/records';
+import { ListFooter } from '../tasks/ListFooter';
+import { LoadFailedNotice } from '../tasks/LoadFailedNotice';
+import { pageItems } from '../tasks/paging';
+import { useListPage } from '../tasks/useListPage';
+import { useWorks } from './useWorks';
+import { WorkCard } from './WorkCard';
+import { WorkContextMenu, type MenuPlace } from './WorkContextMenu';
+import { matchingWorks } from './workSearch';
+
+const PAGE_SIZE = 20;
 
 export function ProjectsView() {
   const { t } = useTranslation();
-  return <h1 className="p-6 text-lg font-semibold">{t('nav.projects')}</h1>;
+  const navigate = useNavigate();
+  const confirm = useConfirm();
+  const { works, loading, failed, reload, removeShown } = useWorks();
+  const [search, setSearch] = useState('');
+  const [deletingWork, setDeletingWork] = useState<string | null>(null);
+  const [pageDeleting, setPageDeleting] = useState(false);
+  const pageDeletingRef = useRef(false);
+  const [menu, setMenu] = useState<MenuPlace | null>(null);
+
+  const matching = useMemo(() => matchingWorks(works, search), [works, search]);
+  const pager = useListPage('projects', matching.length, PAGE_SIZE, !loading && !failed);
+  const cards = pageItems(matching, pager.page, PAGE_SIZE);
+  const returnTo = sectionUrl('projects', pager.page);
+
+  const openWork = useCallback((work: ProjectRecord) => navigate(`/editor/${work.id}`, { state: { returnTo } }), [navigate, returnTo]);
+  const openMenu = useCallback((work: ProjectRecord, event: MouseEvent) => setMenu({ workId: work.id, x: event.clientX, y: event.clientY }), []);
+  const closeMenu = useCallback(() => setMenu(null), []);
+
+  const deleteOne = async (workId: string) => {
+    setMenu(null);
+    const work = works.find((item) => item.id === workId);
+    if (!work) return;
+    const confirmed = await confirm({
+      title: t('nav.deleteProjectTitle'),
+      message: t('nav.deleteProjectMessage', { name: work.name }),
+      confirmLabel: t('nav.deleteProject'),
+      destructive: true,
+    });
+    if (!confirmed) return;
+    setDeletingWork(work.id);
+    try {
+      await deleteProject(work.id);
+      removeShown(new Set([work.id]));
+    } catch {
+      window.alert(t('nav.deleteProjectFailed'));
+    } finally {
+      setDeletingWork(null);
+    }
+  };
+
+  const deletePage = async () => {
+    if (pageDeletingRef.current || cards.length === 0) return;
+    const confirmed = await confirm({
+      title: t('nav.deleteCurrentPageTitle'),
+      message: t('nav.deleteCurrentPageMessage', { count: cards.length }),
+      confirmLabel: t('nav.deleteProject'),
+      destructive: true,
+    });
+    if (!confirmed || pageDeletingRef.current) return;
+    pageDeletingRef.current = true;
+    setPageDeleting(true);
+    const doomed = [...cards];
+    const answers = await Promise.allSettled(doomed.map((work) => deleteProject(work.id)));
+    removeShown(new Set(doomed.filter((_, index) => answers[index].status === 'fulfilled').map((work) => work.id)));
+    if (answers.some((answer) => answer.status === 'rejected')) window.alert(t('nav.deleteCurrentPageFailed'));
+    pageDeletingRef.current = false;
+    setPageDeleting(false);
+  };
+
+  let area: ReactNode;
+  if (loading) area = <Centred><Spinner /> {t('nav.loading')}</Centred>;
+  else if (failed) area = <LoadFailedNotice onRetry={reload} />;
+  else if (works.length === 0) area = <Centred>{t('nav.emptyProjects')}</Centred>;
+  else if (matching.length === 0) area = <Centred>{t('nav.noProjectFilterResults')}</Centred>;
+  else
+    area = (
+      <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-4">
+        {cards.map((work) => (
+          <WorkCard key={work.id} work={work} deleting={work.id === deletingWork} onOpen={openWork} onMenu={openMenu} />
+        ))}
+      </div>
+    );
+
+  return (
+    <div className="flex flex-col gap-2 px-6 py-4">
+      <h1 className="text-lg font-semibold">{t('nav.projects')}</h1>
+      <div className="flex flex-wrap items-center gap-2">
+        <input
+          id="project-file-filter"
+          type="search"
+          value={search}
+          aria-label={t('nav.projectFilterPlaceholder')}
+          placeholder={t('nav.projectFilterPlaceholder')}
+          onChange={(event) => {
+            setSearch(event.target.value);
+            pager.setPage(1);
+          }}
+          className="h-8 min-w-48 flex-1 rounded-md border bg-transparent px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 dark:bg-input/30"
+        />
+        <Button
+          variant="outline"
+          size="sm"
+          disabled={loading || pageDeleting || deletingWork !== null || cards.length === 0}
+          onClick={() => void deletePage()}
+        >
+          {pageDeleting ? <Spinner /> : <Trash2 />}
+          {t('nav.deleteCurrentPage')}
+        </Button>
+      </div>
+      <div className="h-[calc(100vh-13rem)] overflow-y-auto">{area}</div>
+      <ListFooter list={pager} loading={loading} hideRange={failed} />
+      {menu ? <WorkContextMenu place={menu} onClose={closeMenu} onDelete={() => void deleteOne(menu.workId)} /> : null}
+    </div>
+  );
+}
+
+function Centred({ children }: { children: ReactNode }) {
+  return <div className="flex h-full items-center justify-center gap-2 text-sm text-muted-foreground">{children}</div>;
 }
