@@ -7,4 +7,5 @@ cd "$root/frontend"
 [ -d node_modules ] || npm ci --no-audit --no-fund
 npx vitest run
 export QV_APP="${QV_APP:-$root/build/release/src/app/QuorvinTranslate}"
-node --test tests/browser/
+# One file at a time: the local services listen on fixed ports, so two apps cannot warm up at once.
+node --test --test-concurrency=1 tests/browser/
