@@ -192,7 +192,7 @@ class Pipeline:
         nodes = layout.layout_page(self.blocks(), texts, background, self.target_lang)
         document = project_doc.build(self.file_name(), self.path("inpainted.png"), width, height,
                                      self.target_lang, nodes)
-        files.write_json_atomic(self.path("project.json"), document)
+        files.write_bytes_atomic(self.path("project.json"), project_doc.write(document).encode("utf-8"))
         note = record.get("note")
         # The last word the user sees says when the boxes still hold the original text.
         message = messages.text(note) if note in ("no_translator", "same_language") else messages.text("layout_done")

@@ -1,0 +1,39 @@
+import { newPageSettings, type PageNode, type PageSettings, type ProjectDocument } from './types';
+
+export type ReadResult = { ok: true; value: ProjectDocument } | { ok: false; error: string };
+
+const KNOWN_KEYS = new Set(['version', 'fileName', 'sourceImageUrl', 'targetLang', 'document', 'canvas']);
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+// Reads `project.json` as any of its writers (pipeline, cloud flow, editor) produced it. The error
+// names what is wrong for the log; the user is told only that the project could not be loaded.
+export function readProjectDocument(text: string): ReadResult {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
+  } catch (error) {
+    return { ok: false, error: `project document is not JSON: ${(error as Error).message}` };
+  }
+  if (!isObject(parsed)) return { ok: false, error: 'project document is not a JSON object' };
+  if (!('canvas' in parsed)) return { ok: false, error: 'project document has no canvas' };
+  const { canvas, document } = parsed;
+  if (canvas !== null && !isObject(canvas)) return { ok: false, error: 'project canvas is neither an object nor null' };
+  if (document !== undefined && !isObject(document)) return { ok: false, error: 'project page settings are not an object' };
+
+  const extra: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(parsed)) {
+    if (!KNOWN_KEYS.has(key)) extra[key] = value;
+  }
+  const value: ProjectDocument = {
+    fileName: typeof parsed.fileName === 'string' ? parsed.fileName : '',
+    sourceImageUrl: typeof parsed.sourceImageUrl === 'string' ? parsed.sourceImageUrl : '',
+    document: document === undefined ? newPageSettings() : (document as PageSettings),
+    canvas: canvas as PageNode | null,
+    extra,
+  };
+  if (typeof parsed.targetLang === 'string') value.targetLang = parsed.targetLang;
+  return { ok: true, value };
+}
