@@ -1,11 +1,11 @@
 import type { PageScene } from '../canvas/pageScene';
-import type { PageSettings } from '../canvas/pageStyle';
+import type { PageSettings } from '../document';
 import { naturalSize } from '../canvas/naturalSize';
 import type { ZoomMode } from '../canvas/zoomFit';
 import { toAssetUrl } from '../project/assetUrls';
+import { isBaseImageId, newElementId } from '../document';
 import {
   imageElement,
-  newElementId,
   placementSize,
   shapeElement,
   stickerElement,
@@ -44,10 +44,6 @@ export interface Action<Args extends unknown[]> {
 }
 
 const action = <Args extends unknown[]>(undo: Undo, perform: Action<Args>['perform']): Action<Args> => ({ undo, perform });
-
-function isBaseImage(id: unknown): boolean {
-  return id === 'editor-image' || id === 'base-image';
-}
 
 function applyBackground(ctx: ActionContext, patch: PageSettings): void {
   ctx.patchSettings(patch);
@@ -104,7 +100,7 @@ export const ACTIONS = {
   removeLayer: action(Undo.Record, async (ctx, id: string) => {
     const node = ctx.scene.find(id);
     if (!node || node.locked) return false;
-    if (isBaseImage(node.id) && !(await ctx.confirmDeleteBaseImage())) return false;
+    if (isBaseImageId(node.id) && !(await ctx.confirmDeleteBaseImage())) return false;
     if (ctx.selectedId() === id) ctx.select(undefined);
     node.remove();
     ctx.afterNodeChange();

@@ -1,5 +1,6 @@
 import { PageScene, type ExportFormat } from '../canvas/pageScene';
-import type { PageSettings, Theme } from '../canvas/pageStyle';
+import type { PageSettings } from '../document';
+import type { Theme } from '../canvas/pageStyle';
 import { naturalSize } from '../canvas/naturalSize';
 import { scaledType, cornerFactor, type TextMetrics } from '../canvas/cornerResize';
 import type { ZoomMode } from '../canvas/zoomFit';
@@ -283,7 +284,7 @@ export class EditorController {
 
   private refreshLayers(): void {
     const children = this.scene?.children() ?? [];
-    const layers = layerEntries(children.map((c) => ({ tag: String(c.tag), id: c.id, name: c.name, visible: c.visible, locked: c.locked })));
+    const layers = layerEntries(children.map((c) => ({ tag: String(c.tag), id: c.id, name: c.name, visible: c.visible !== false && c.visible !== 0, locked: c.locked === true })));
     this.store.update({ layers, layersVersion: this.store.get().layersVersion + 1 });
   }
 

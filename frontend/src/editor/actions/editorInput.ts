@@ -1,4 +1,4 @@
-import type { PageSettings } from '../canvas/pageStyle';
+import type { PageSettings } from '../document';
 import type { NodeJson } from './elements';
 
 // What the loader hands to the canvas for one project.

@@ -1,14 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { imageElement, newElementId, pasteFrom, placementSize, shapeElement, stickerElement, textElement } from './elements';
+import { imageElement, pasteFrom, placementSize, shapeElement, stickerElement, textElement } from './elements';
 
 const PAGE = { width: 1080, height: 1920 };
 
 describe('new elements', () => {
-  it('makes ids of kind, time and up to five base-36 characters', () => {
-    expect(newElementId('text', 1700000000000, () => 0.5)).toMatch(/^text-1700000000000-[0-9a-z]{1,5}$/);
-    expect(newElementId('image')).toMatch(/^image-\d+-[0-9a-z]{1,5}$/);
-  });
-
   it.each([
     ['a large picture is scaled down and centred', { width: 4000, height: 3000 }, { width: 864, height: 648, x: 108, y: 636 }],
     ['a small picture keeps its size', { width: 200, height: 100 }, { width: 200, height: 100, x: 440, y: 910 }],

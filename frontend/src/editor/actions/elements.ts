@@ -1,20 +1,12 @@
 // How the editor builds new elements and pasted copies as node JSON, before the canvas creates them.
 
-export interface NodeJson {
-  tag: string;
-  id?: string;
-  [attribute: string]: unknown;
-}
+import { copyKindForTag, newElementId, type CanvasNode } from '../document';
+
+export type NodeJson = CanvasNode;
 
 export interface PageSize {
   width: number;
   height: number;
-}
-
-export type IdKind = 'image' | 'text' | 'shape' | 'sticker' | 'element';
-
-export function newElementId(kind: IdKind, now = Date.now(), random = Math.random): string {
-  return `${kind}-${now}-${random().toString(36).slice(2, 7)}`;
 }
 
 // Page size used for placing elements; a page without a size counts as a new page's.
@@ -123,20 +115,13 @@ export function stickerElement(emoji: string, name: string | undefined, page: Pa
 
 export const PASTE_OFFSET = 12;
 
-function copyKind(tag: string): IdKind {
-  if (tag === 'Text') return 'text';
-  if (tag === 'Image') return 'image';
-  if (['Rect', 'Ellipse', 'Star', 'Polygon'].includes(tag)) return 'shape';
-  return 'element';
-}
-
 function moved(node: NodeJson): NodeJson {
   return { ...node, x: Number(node.x ?? 0) + PASTE_OFFSET, y: Number(node.y ?? 0) + PASTE_OFFSET };
 }
 
 // A paste: the copy lies one offset further than the clipboard and the clipboard moves along with it,
 // so repeated pastes step away from the original.
-export function pasteFrom(clipboard: NodeJson, id: string = newElementId(copyKind(clipboard.tag))): { copy: NodeJson; clipboard: NodeJson } {
+export function pasteFrom(clipboard: NodeJson, id: string = newElementId(copyKindForTag(clipboard.tag))): { copy: NodeJson; clipboard: NodeJson } {
   const copy: NodeJson = { ...structuredClone(moved(clipboard)), id, ...INTERACTIVE };
   return { copy, clipboard: moved(clipboard) };
 }

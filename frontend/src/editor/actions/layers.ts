@@ -23,15 +23,11 @@ const TYPE_BY_TAG: Record<string, LayerType> = {
 
 const NAME_BY_TYPE: Partial<Record<LayerType, string>> = { image: 'Image', text: 'Text', sticker: 'Sticker' };
 
-export function isStickerId(id: string | undefined): boolean {
-  return (id ?? '').startsWith('sticker-');
-}
-
 // The page's children as the layer list shows them: topmost first.
 export function layerEntries(children: readonly NodeJson[]): LayerEntry[] {
   return [...children].reverse().map((node, position) => {
     const id = String(node.id ?? '').trim() || `layer-${position}`;
-    const type: LayerType = isStickerId(id) ? 'sticker' : (TYPE_BY_TAG[node.tag] ?? 'other');
+    const type: LayerType = id.startsWith('sticker-') ? 'sticker' : (TYPE_BY_TAG[node.tag] ?? 'other');
     const name = String(node.name ?? '') || NAME_BY_TYPE[type] || node.tag || 'Element';
     return { id, name, type, visible: node.visible !== false, locked: node.locked === true };
   });

@@ -1,7 +1,9 @@
 import type { NodeJson } from '../actions/elements';
 import { CORNER_DIRECTIONS } from './cornerResize';
 import type { IUI } from './leaferModules';
-import { BACKDROP, pageStyle, type PageSettings, type Theme } from './pageStyle';
+import type { PageSettings } from '../document';
+import { PAGE_ID } from '../document';
+import { BACKDROP, pageStyle, type Theme } from './pageStyle';
 import { encodeWebp } from './webp';
 import { fitTransform, type ZoomMode } from './zoomFit';
 
@@ -9,8 +11,6 @@ type Lib = typeof import('./leaferModules');
 type App = InstanceType<Lib['App']>;
 type Frame = InstanceType<Lib['Frame']>;
 type Ruler = InstanceType<Lib['Ruler']>;
-
-export const PAGE_ID = 'editor-page';
 
 export interface SceneListener {
   selectionChanged(): void;
@@ -20,7 +20,8 @@ export interface SceneListener {
   innerEditorClosed(): void;
 }
 
-export type ExportFormat = 'png' | 'jpg' | 'webp';
+import type { ExportFormat } from '../project/paths';
+export type { ExportFormat };
 
 // The page on the canvas: builds it from node JSON, styles it from the page settings, fits the view and
 // renders exports. It knows nothing of history or of React.

@@ -1,7 +1,7 @@
 import { expect, it } from 'vitest';
 import { pageStyle } from './pageStyle';
 
-const gradient = { type: 'linear', rotation: 90, stops: [{ offset: 0, color: '#000000' }, { offset: 1, color: '#ffffff' }] };
+const gradient = { type: 'linear' as const, rotation: 90, stops: [{ offset: 0, color: '#000000' }, { offset: 1, color: '#ffffff' }] };
 
 it.each([
   ['a colour', { backgroundType: 'color', backgroundColor: '#ff0000', clipContent: true }, { fill: '#ff0000', overflow: 'hide', hitSelf: true }],

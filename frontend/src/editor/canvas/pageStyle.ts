@@ -1,15 +1,4 @@
-import type { NodeJson } from '../actions/elements';
-
-export interface PageSettings {
-  width?: number;
-  height?: number;
-  clipContent?: boolean;
-  showRulers?: boolean;
-  backgroundType?: 'color' | 'image';
-  backgroundColor?: unknown;
-  backgroundImageUrl?: string;
-  [key: string]: unknown;
-}
+import type { CanvasNode, PageSettings, Paint } from '../document';
 
 export type Theme = 'light' | 'dark';
 
@@ -17,9 +6,9 @@ export type Theme = 'light' | 'dark';
 export const BACKDROP: Record<Theme, string> = { light: '#f4f4f5', dark: '#18181b' };
 
 // The page node's own attributes as the settings give them: background paint and clipping.
-export function pageStyle(settings: PageSettings): NodeJson {
-  const picture = settings.backgroundType === 'image' && settings.backgroundImageUrl;
-  const fill = picture ? { type: 'image', url: settings.backgroundImageUrl, mode: 'cover' } : (settings.backgroundColor ?? 'transparent');
+export function pageStyle(settings: PageSettings): CanvasNode {
+  const picture = settings.backgroundType === 'image' ? settings.backgroundImageUrl : undefined;
+  const fill: Paint = picture ? { type: 'image', url: picture, mode: 'cover' } : (settings.backgroundColor ?? 'transparent');
   const clip = settings.clipContent === true;
   return { tag: 'Frame', fill, overflow: clip ? 'hide' : 'show', hitSelf: clip, hitChildren: true };
 }

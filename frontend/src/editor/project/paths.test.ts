@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   baseImagePath,
   defaultExportName,
-  effectiveFileName,
   isInsideFolder,
   isLegacyDataPath,
   joinPath,
@@ -48,15 +47,6 @@ describe('editor path rules', () => {
     ['c:/users/me/appdata/roaming/COM.QUORVIN.TRANSLATE', true],
     ['/home/me/.local/share/com.quorvin.translate/tasks/a.png', false],
   ])('legacy path %s: %s', (path, legacy) => expect(isLegacyDataPath(path)).toBe(legacy));
-
-  it.each([
-    ['scan.page1.png', 'rec.png', 'scan.page1.png'],
-    ['  source.PNG ', 'rec.png', 'rec.png'],
-    ['source.jpeg', '', 'image.png'],
-    ['', '  rec.webp ', 'rec.webp'],
-    [undefined, undefined, 'image.png'],
-    ['source.tiff', 'rec.png', 'source.tiff'],
-  ])('file name %s with record %s', (own, record, name) => expect(effectiveFileName(own, record)).toBe(name));
 
   it.each([
     ['scan.page1.png', 'jpg', 'scan.page1.jpg'],

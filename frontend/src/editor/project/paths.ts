@@ -51,16 +51,6 @@ export function isLegacyDataPath(path: string): boolean {
   return lower.includes(`${LEGACY_FOLDER}/`) || lower.endsWith(LEGACY_FOLDER);
 }
 
-const SOURCE_NAME = /^source\.(png|jpe?g|webp|gif|bmp|heic|heif)$/i;
-
-// The name the editor shows and proposes for exports: the document's, unless it is the work folder's
-// internal source.* name, then the project's.
-export function effectiveFileName(documentName: string | undefined, recordName: string | undefined): string {
-  const own = (documentName ?? '').trim();
-  if (own && !SOURCE_NAME.test(own)) return own;
-  return (recordName ?? '').trim() || 'image.png';
-}
-
 export type ExportFormat = 'png' | 'jpg' | 'webp';
 
 export function defaultExportName(fileName: string, format: ExportFormat): string {
