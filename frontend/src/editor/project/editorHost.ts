@@ -9,8 +9,8 @@ import { defaultExportName } from './paths';
 import { buildProjectDocument } from './savedDocument';
 
 export interface HostParts {
-  input: EditorInput;
-  extra: Record<string, unknown>;
+  input(): EditorInput;
+  extra(): Record<string, unknown>;
   assetBase: string;
   fonts: FontRules;
   t: TFunction;
@@ -29,9 +29,9 @@ async function fetchBytes(url: string): Promise<Uint8Array> {
   }
 }
 
-// The editor's link to the backend for one open project.
+// The editor's link to the backend for the project open at the moment.
 export function createEditorHost(parts: HostParts): EditorHost {
-  const { input, t } = parts;
+  const { t } = parts;
   return {
     assetBase: parts.assetBase,
     fonts: parts.fonts,
@@ -46,7 +46,7 @@ export function createEditorHost(parts: HostParts): EditorHost {
       }),
     async saveProject(page, coverPng) {
       const text = await buildProjectDocument(
-        { ...input, settings: parts.settings(), page, extra: parts.extra },
+        { ...parts.input(), settings: parts.settings(), page, extra: parts.extra() },
         {
           assetBase: parts.assetBase,
           fetchBytes,
@@ -56,10 +56,10 @@ export function createEditorHost(parts: HostParts): EditorHost {
         },
       );
       const cover = coverPng ? new Uint8Array(await coverPng.arrayBuffer()) : undefined;
-      await saveProjectCommand(input.projectId, text, cover);
+      await saveProjectCommand(parts.input().projectId, text, cover);
     },
     async saveExport(image, format) {
-      await saveBlobAs(image, defaultExportName(input.fileName, format), exportImageFilters(format));
+      await saveBlobAs(image, defaultExportName(parts.input().fileName, format), exportImageFilters(format));
     },
     reportSaveFailure(error) {
       console.error('editor save failed', error);
