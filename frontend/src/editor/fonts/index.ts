@@ -1,0 +1,5 @@
+export * from './catalogue';
+export * from './scripts';
+export * from './normalize';
+export * from './faces';
+export * from './loading';
