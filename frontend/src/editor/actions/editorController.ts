@@ -129,19 +129,8 @@ export class EditorController {
     this.restore('redo');
   }
 
-  // Scene settings changed from outside (the properties panel, the theme).
-  syncSettings(settings: PageSettings): void {
-    this.ready?.applySettings(settings);
-    this.ready?.setRulers(settings.showRulers === true);
-  }
-
   setTheme(theme: Theme): void {
     this.scene?.setTheme(theme, this.host.settings().showRulers === true);
-  }
-
-  setTargetLang(lang: string | undefined): void {
-    this.host.fonts.setTargetLang(lang);
-    void this.host.fonts.preloadAll().then(() => this.ready && this.normalizeFonts());
   }
 
   async saveProject(): Promise<void> {

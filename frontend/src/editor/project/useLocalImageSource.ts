@@ -6,12 +6,10 @@ import { assetUrl } from '../../backend/shell';
 const fallbacks = new Map<string, Promise<string>>();
 
 function fallbackUrl(path: string): Promise<string> {
-  let url = fallbacks.get(path);
-  if (!url) {
-    url = dataDirFileObjectUrl(path);
-    fallbacks.set(path, url);
-    url.catch(() => fallbacks.delete(path));
-  }
+  const cached = fallbacks.get(path);
+  if (cached) return cached;
+  const url = dataDirFileObjectUrl(path);
+  fallbacks.set(path, url);
   return url;
 }
 
