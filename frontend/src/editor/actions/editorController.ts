@@ -75,6 +75,7 @@ export class EditorController {
         children: [{ tag: 'Image', id: 'editor-image', name: input.fileName, url: input.imageUrl, x: 0, y: 0, width, height, editable: false, draggable: false, hittable: true, locked: true }],
       });
     }
+    this.normalizeFonts();
     this.applyTextDefaults();
     scene.applySettings(settings);
     this.host.patchSettings(scene.pageSize());
@@ -83,11 +84,6 @@ export class EditorController {
     scene.app.waitViewReady(() => generation === this.generation && this.fit());
     this.store.update({ history: EMPTY_HISTORY, zoomMode: 'auto', selectedLayerId: null });
     this.snapshot();
-
-    await fonts.preloadAll();
-    if (generation !== this.generation) return;
-    this.normalizeFonts();
-    this.applyTextDefaults();
 
     scene.listen({
       selectionChanged: () => this.selectionChanged(),
@@ -100,6 +96,11 @@ export class EditorController {
     this.stopWatching = this.watchArea(container, scene);
     scene.rearmHitTesting();
     this.store.update({ ready: true, zoomMode: 'auto', zoomScale: scene.scale() });
+
+    // Text laid out before its font arrived is measured again once every font is in.
+    await fonts.preloadAll();
+    if (generation !== this.generation) return;
+    walkTexts(scene.page as unknown as IUI, (text) => text.forceUpdate('fontFamily'));
   }
 
   close(): void {
