@@ -20,7 +20,7 @@ export interface SceneListener {
   innerEditorClosed(): void;
 }
 
-import type { ExportFormat } from '../project/paths';
+import type { ExportFormat } from '../../backend/saveFiles';
 export type { ExportFormat };
 
 // The page on the canvas: builds it from node JSON, styles it from the page settings, fits the view and

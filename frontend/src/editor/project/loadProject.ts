@@ -49,15 +49,16 @@ export async function loadEditorProject(projectId: string | undefined, assetBase
   if (record.status === 'fulfilled' && record.value === null) return { kind: 'not-found' };
   if (record.status === 'rejected') return { kind: 'failed', reason: reason(record.reason) };
   if (text.status === 'rejected') return { kind: 'failed', reason: reason(text.reason) };
+  const project = record.value as ProjectRecord;
   let taskSource: string | undefined;
-  if (record.value.taskId) {
+  if (project.taskId) {
     try {
-      taskSource = (await getTranslationTask(record.value.taskId))?.sourcePath || undefined;
+      taskSource = (await getTranslationTask(project.taskId))?.sourcePath || undefined;
     } catch (error) {
       return { kind: 'failed', reason: reason(error) };
     }
   }
   const document = readProjectDocument(text.value);
   if (!document.ok) return { kind: 'failed', reason: document.error };
-  return { kind: 'loaded', input: editorInputOf(record.value, document.value, taskSource, assetBase), document: document.value };
+  return { kind: 'loaded', input: editorInputOf(project, document.value, taskSource, assetBase), document: document.value };
 }

@@ -3,7 +3,6 @@ import {
   baseImagePath,
   defaultExportName,
   isInsideFolder,
-  isLegacyDataPath,
   joinPath,
   originalImagePath,
   resolveProjectCoverPath,
@@ -41,12 +40,6 @@ describe('editor path rules', () => {
     ['/w', '/w/source.png', '/w/source.png'],
     ['/w', '/pics/a.png', '/w/cover.png'],
   ])('cover of work folder %s and image %s', (w, p, cover) => expect(resolveProjectCoverPath(w, p)).toBe(cover));
-
-  it.each([
-    ['C:\\Users\\me\\AppData\\Roaming\\com.quorvin.translate\\tasks\\a.png', true],
-    ['c:/users/me/appdata/roaming/COM.QUORVIN.TRANSLATE', true],
-    ['/home/me/.local/share/com.quorvin.translate/tasks/a.png', false],
-  ])('legacy path %s: %s', (path, legacy) => expect(isLegacyDataPath(path)).toBe(legacy));
 
   it.each([
     ['scan.page1.png', 'jpg', 'scan.page1.jpg'],

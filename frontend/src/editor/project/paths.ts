@@ -1,3 +1,5 @@
+import type { ExportFormat } from '../../backend/saveFiles';
+
 // Path rules of the editor. Paths are compared with forward slashes; comparisons are case-sensitive.
 
 export function slashed(path: string): string {
@@ -43,15 +45,6 @@ export function resolveProjectCoverPath(workDir: string | undefined, imagePath: 
   return isInsideFolder(imagePath, workDir) ? imagePath : joinPath(workDir, 'cover.png');
 }
 
-const LEGACY_FOLDER = '/appdata/roaming/com.quorvin.translate';
-
-// Paths written by older versions under the per-user folder; the backend maps them into the data folder.
-export function isLegacyDataPath(path: string): boolean {
-  const lower = slashed(path).toLowerCase();
-  return lower.includes(`${LEGACY_FOLDER}/`) || lower.endsWith(LEGACY_FOLDER);
-}
-
-export type ExportFormat = 'png' | 'jpg' | 'webp';
 
 export function defaultExportName(fileName: string, format: ExportFormat): string {
   const dot = fileName.lastIndexOf('.');
