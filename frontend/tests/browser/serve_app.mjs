@@ -5,9 +5,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-export async function startServeMode() {
+export async function startServeMode({ env = {}, args = [], prepare } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'qv-browser-'));
-  const child = spawn(process.env.QV_APP, ['--serve'], {
+  await prepare?.(home);
+  const extra = typeof args === 'function' ? args(home) : args;
+  const child = spawn(process.env.QV_APP, ['--serve', ...extra], {
     env: {
       ...process.env,
       HOME: home,
@@ -16,6 +18,7 @@ export async function startServeMode() {
       XDG_CONFIG_HOME: join(home, 'config'),
       XDG_RUNTIME_DIR: home,
       QUORVIN_SERVE_TOKEN: '',
+      ...env,
     },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -28,6 +31,7 @@ export async function startServeMode() {
     child.on('exit', (code) => reject(new Error(`the application ended with ${code} before serving`)));
   });
   return {
+    home,
     url,
     origin: new URL(url).origin,
     async stop() {
