@@ -4,33 +4,36 @@ import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { makeProject, startEditorApp } from './editor_project.mjs';
+import { makeProjects, startEditorApp } from './editor_project.mjs';
 
 let env;
 let browser;
 let project;
+let other;
 
 before(async () => {
   env = await startEditorApp();
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-  const page = await browser.newPage();
+  const page = await browser.newPage({ locale: 'zh-CN' });
   await page.goto(env.app.url);
-  project = await makeProject(page, env.app.home);
+  [project, other] = await makeProjects(page, ['scan.page1.png', 'second.png']);
   await page.close();
 });
 
 after(async () => {
   await browser?.close();
   await env?.app.stop();
-  await env?.deepl.close();
+  env?.cloud.stop();
 });
 
 async function openEditor(state) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  const page = await browser.newPage({ locale: 'zh-CN', viewport: { width: 1400, height: 900 } });
   await page.goto(env.app.url);
+  // The router keeps its own state under `usr`, as a navigation with state from another view would.
   await page.evaluate(({ id, state }) => {
-    history.pushState(state ?? null, '', `/editor/${id}`);
-    dispatchEvent(new PopStateEvent('popstate', { state }));
+    const entry = { usr: state ?? null, key: 'editor', idx: 1 };
+    history.pushState(entry, '', `/editor/${id}`);
+    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
   }, { id: project.id, state });
   await page.getByRole('toolbar').waitFor();
   await page.getByRole('button', { name: '保存', exact: true }).and(page.locator(':enabled')).waitFor();
@@ -49,13 +52,13 @@ test('the locked base image cannot be deleted; unlocked it asks, and undo brings
   const page = await openEditor();
   await openTool(page, '图层');
   const base = layers(page).last();
-  await base.click();
+  await base.getByText(project.name).click();
   await page.keyboard.press('Delete');
   await page.waitForTimeout(300);
   assert.equal(await page.getByRole('alertdialog').count(), 0);
   const count = await layers(page).count();
   await base.getByRole('button', { name: '解锁图层' }).click();
-  await base.click();
+  await base.getByText(project.name).click();
   await page.keyboard.press('Delete');
   const dialog = page.getByRole('alertdialog');
   await dialog.getByText('确定要删除原始底图吗？删除后可通过撤销恢复。').waitFor();
@@ -81,7 +84,7 @@ test('added elements, three pastes and Ctrl+S give a saved document of paths, of
   await openTool(page, '图层');
   await layers(page).first().getByText('logo.png').waitFor();
   const star = layers(page).filter({ hasText: '星形' });
-  await star.click();
+  await star.getByText('星形').click();
   await page.keyboard.press('Control+c');
   for (let i = 0; i < 3; i++) await page.keyboard.press('Control+v');
   await page.waitForFunction(() => document.querySelectorAll('aside[aria-label="图层"] li').length >= 8);
@@ -117,21 +120,12 @@ function dialogLog() {
 
 test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelled dialog still saves', async () => {
   const page = await openEditor();
-  // A transparent corner: the base image moved away from the top-left corner of the page.
+  // Transparent corners: the base image hidden.
   await openTool(page, '图层');
   const base = layers(page).last();
-  await base.getByRole('button', { name: '解锁图层' }).click();
+  await base.getByRole('button', { name: '隐藏图层' }).click();
   const out = env.app.home;
   writeFileSync(env.script, JSON.stringify({ saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] }));
-  const moveBase = async () => {
-    const box = await page.getByTestId('editor-canvas').boundingBox();
-    await base.click();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(box.x + box.width / 2 + 80, box.y + box.height / 2 + 80, { steps: 8 });
-    await page.mouse.up();
-  };
-  await moveBase();
   for (const [label, file] of [['导出 PNG', 'e.png'], ['导出 JPG', 'e.jpg'], ['导出 WebP', 'e.webp']]) {
     await page.getByRole('button', { name: label }).click();
     const end = Date.now() + 30_000;
@@ -144,11 +138,11 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
   assert.equal(webp.subarray(0, 4).toString('latin1'), 'RIFF');
   assert.equal(webp.subarray(8, 12).toString('latin1'), 'WEBP');
   const names = dialogLog().filter((l) => l.kind === 'saveFile').map((l) => [l.suggestedName, l.filters]);
-  assert.match(names[0][0], /\.png$/);
+  assert.deepEqual(names.map(([name]) => name), ['scan.page1.png', 'scan.page1.jpg', 'scan.page1.webp']);
   assert.deepEqual(names[1][1], [{ name: 'JPEG 图片', extensions: ['jpg', 'jpeg'] }]);
 
   const before = readFileSync(project.projectJsonPath, 'utf8');
-  await moveBase();
+  await base.getByRole('button', { name: '显示图层' }).click();
   await page.getByRole('button', { name: '导出 PNG' }).click();
   await page.waitForTimeout(2000);
   assert.notEqual(readFileSync(project.projectJsonPath, 'utf8'), before, 'the project was saved before the cancelled dialog');
@@ -170,16 +164,20 @@ test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
   await page.getByRole('checkbox', { name: '显示标尺' }).check();
   await page.screenshot({ path: join(env.app.home, 'rulers.png') });
   await openTool(page, '作品');
-  const card = page.getByRole('complementary', { name: '作品' }).getByRole('button', { name: project.name });
-  await card.waitFor();
-  assert.equal(await card.isDisabled(), true, 'the current work is not a link');
+  const works = page.getByRole('complementary', { name: '作品' });
+  const own = works.getByRole('button', { name: project.name });
+  await own.waitFor();
+  assert.equal(await own.isDisabled(), true, 'the current work is not a link');
+  await works.getByRole('button', { name: other.name }).click();
+  await page.waitForFunction((id) => location.pathname === `/editor/${id}`, other.id);
+  await page.getByRole('banner').getByText('second.png').waitFor();
   await page.getByRole('button', { name: '返回' }).click();
-  await page.waitForURL((url) => url.pathname === '/' && url.search === '?section=projects');
+  await page.waitForFunction(() => location.pathname === '/' && location.search === '?section=projects');
   await page.close();
 });
 
 test('a project id that does not exist says so and leads back', async () => {
-  const page = await browser.newPage();
+  const page = await browser.newPage({ locale: 'zh-CN' });
   await page.goto(env.app.url);
   await page.evaluate(() => {
     history.pushState(null, '', '/editor/no-such-project');

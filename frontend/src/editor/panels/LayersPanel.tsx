@@ -32,7 +32,6 @@ export function LayersPanel({ controller, layers, selectedId }: { controller: Ed
         return (
           <li
             key={layer.id}
-            role="button"
             tabIndex={0}
             aria-current={selected}
             onClick={() => void controller.dispatch('selectLayer', layer.id)}
