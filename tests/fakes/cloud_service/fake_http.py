@@ -28,6 +28,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from cors import cors_headers
+
 
 def json_answer(value, status=200):
     return {"status": status, "json": value}
@@ -169,6 +171,10 @@ class Handler(BaseHTTPRequestHandler):
         answer = self.service.answer(request)
         self.send_answer(answer)
 
+    def do_OPTIONS(self):
+        # A browser's preflight: answered for the page's origins, never recorded or scripted.
+        self.send_answer({"status": 204, "body": ""})
+
     do_GET = handle_any
     do_POST = handle_any
     do_PUT = handle_any
@@ -178,7 +184,8 @@ class Handler(BaseHTTPRequestHandler):
         time.sleep(answer.get("delay_ms", 0) / 1000)
         body, content_type = answer_body(answer)
         self.send_response(answer.get("status", 200))
-        headers = dict(answer.get("headers", {}))
+        headers = cors_headers(self.headers.get("Origin"))
+        headers.update(answer.get("headers", {}))
         headers.setdefault("Content-Type", content_type)
         for name, value in headers.items():
             self.send_header(name, value)
