@@ -6,5 +6,7 @@ export default defineConfig({
   plugins: [react(), tailwindcss()],
   build: { outDir: 'dist', emptyOutDir: true },
   server: { port: 1420, strictPort: true, host: '127.0.0.1' },
+  // The WebP encoder loads its WASM file beside its own module; pre-bundling would move the module away.
+  optimizeDeps: { exclude: ['@jsquash/webp'] },
   test: { include: ['src/**/*.test.ts', 'src/**/*.test.tsx'], environment: 'node' },
 });

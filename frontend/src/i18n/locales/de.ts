@@ -251,7 +251,7 @@ const de = {
     addPage: 'Seite hinzufügen',
     deleteBaseImage: {
       title: 'Grundbild löschen',
-      message: 'Grundbild löschen? Dies kann nicht rückgängig gemacht werden.',
+      message: 'Ursprüngliches Grundbild löschen? Mit Rückgängig lässt es sich wiederherstellen.',
       confirm: 'Löschen',
     },
   },

@@ -288,7 +288,7 @@ const en = {
     addPage: 'Add page',
     deleteBaseImage: {
       title: 'Delete base image',
-      message: 'Delete the base image? This cannot be undone.',
+      message: 'Delete the original base image? You can undo to restore it.',
       confirm: 'Delete',
     },
   },

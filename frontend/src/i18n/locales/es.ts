@@ -251,7 +251,7 @@ const es = {
     addPage: 'Añadir página',
     deleteBaseImage: {
       title: 'Eliminar imagen base',
-      message: '¿Eliminar la imagen base? No se puede deshacer.',
+      message: '¿Eliminar la imagen base original? Puedes deshacer para recuperarla.',
       confirm: 'Eliminar',
     },
   },

@@ -251,7 +251,7 @@ const fr = {
     addPage: 'Ajouter une page',
     deleteBaseImage: {
       title: "Supprimer l'image de base",
-      message: "Supprimer l'image de base ? Cette action est irréversible.",
+      message: "Supprimer l'image de base d'origine ? Vous pouvez annuler pour la restaurer.",
       confirm: 'Supprimer',
     },
   },

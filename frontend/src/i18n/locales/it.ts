@@ -251,7 +251,7 @@ const it = {
     addPage: 'Aggiungi pagina',
     deleteBaseImage: {
       title: 'Elimina immagine di base',
-      message: "Eliminare l'immagine di base? L'operazione non si può annullare.",
+      message: "Eliminare l'immagine di base originale? Puoi annullare per ripristinarla.",
       confirm: 'Elimina',
     },
   },

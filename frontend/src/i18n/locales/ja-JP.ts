@@ -251,7 +251,7 @@ const jaJP = {
     addPage: 'ページを追加',
     deleteBaseImage: {
       title: 'ベース画像を削除',
-      message: 'ベース画像を削除しますか？この操作は元に戻せません。',
+      message: '元のベース画像を削除しますか？元に戻す操作で復元できます。',
       confirm: '削除',
     },
   },

@@ -251,7 +251,7 @@ const ko = {
     addPage: '페이지 추가',
     deleteBaseImage: {
       title: '기본 이미지 삭제',
-      message: '기본 이미지를 삭제할까요? 되돌릴 수 없습니다.',
+      message: '원본 기본 이미지를 삭제할까요? 실행 취소로 복원할 수 있습니다.',
       confirm: '삭제',
     },
   },

@@ -251,7 +251,7 @@ const pt = {
     addPage: 'Adicionar página',
     deleteBaseImage: {
       title: 'Excluir imagem base',
-      message: 'Excluir a imagem base? Não é possível desfazer.',
+      message: 'Excluir a imagem base original? Você pode desfazer para restaurá-la.',
       confirm: 'Excluir',
     },
   },

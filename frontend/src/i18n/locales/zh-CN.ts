@@ -282,7 +282,7 @@ const zhCN = {
     addPage: '添加页面',
     deleteBaseImage: {
       title: '删除底图',
-      message: '确定删除底图吗？此操作不可恢复。',
+      message: '确定要删除原始底图吗？删除后可通过撤销恢复。',
       confirm: '删除',
     },
   },

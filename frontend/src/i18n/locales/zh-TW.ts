@@ -273,7 +273,7 @@ const zhTW = {
     addPage: '新增頁面',
     deleteBaseImage: {
       title: '刪除底圖',
-      message: '確定刪除底圖嗎？此操作無法復原。',
+      message: '確定要刪除原始底圖嗎？刪除後可透過復原恢復。',
       confirm: '刪除',
     },
   },

@@ -1,21 +1,71 @@
 import { ArrowLeft } from 'lucide-react';
+import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate, useParams } from 'react-router';
+import { LanguageMenu } from '../../app/LanguageMenu';
 import { returnToOf } from '../../app/sections';
+import { ThemeMenu } from '../../app/ThemeMenu';
 import { Button } from '../../app/ui/Button';
+import { Spinner } from '../../app/ui/Spinner';
+import { desktopShell } from '../../backend/shell';
+import { loadEditorProject, type LoadedProject } from '../../editor/project/loadProject';
+import { EditorWorkspace } from './EditorWorkspace';
+
+const MESSAGE_KEYS = { 'no-project-id': 'editor.noImage', 'not-found': 'editor.projectNotFound', failed: 'editor.projectLoadFailed' } as const;
 
 export function EditorPage() {
   const { t } = useTranslation();
   const { projectId } = useParams();
   const location = useLocation();
   const navigate = useNavigate();
+  const back = () => navigate(returnToOf(location.state, '/'));
+  const [shown, setShown] = useState<LoadedProject | null>(null);
+  const [loading, setLoading] = useState(true);
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    void loadEditorProject(projectId, desktopShell()?.assetBase ?? '').then((result) => {
+      if (!current) return;
+      if (result.kind === 'failed') console.error('editor load failed', result.reason);
+      setShown(result);
+      setLoading(false);
+    });
+    return () => {
+      current = false;
+    };
+  }, [projectId]);
+
+  const loadingView = (
+    <div className="flex items-center gap-2 text-sm text-muted-foreground">
+      <Spinner /> {t('editor.loading')}
+    </div>
+  );
+
+  if (!shown || (shown.kind !== 'loaded' && loading)) return <div className="flex h-screen items-center justify-center">{loadingView}</div>;
+  if (shown.kind !== 'loaded') {
+    return (
+      <div className="flex h-screen flex-col items-center justify-center gap-4">
+        <p className="text-sm">{t(MESSAGE_KEYS[shown.kind])}</p>
+        <Button variant="outline" onClick={back}>
+          {t('editor.backHome')}
+        </Button>
+      </div>
+    );
+  }
   return (
-    <div className="p-6">
-      <Button variant="ghost" size="sm" onClick={() => navigate(returnToOf(location.state, '/'))}>
-        <ArrowLeft />
-        {t('editor.back')}
-      </Button>
-      <p className="mt-4 text-sm text-muted-foreground">{projectId}</p>
+    <div className="relative flex h-screen flex-col bg-background">
+      <header className="flex h-12 shrink-0 items-center gap-3 border-b px-3">
+        <Button variant="ghost" size="sm" onClick={back}>
+          <ArrowLeft />
+          {t('editor.back')}
+        </Button>
+        <span className="min-w-0 flex-1 truncate text-sm font-medium">{shown.input.fileName}</span>
+        <ThemeMenu />
+        <LanguageMenu />
+      </header>
+      <EditorWorkspace input={shown.input} document={shown.document} />
+      {loading && <div className="absolute inset-0 z-40 flex items-center justify-center bg-background/60">{loadingView}</div>}
     </div>
   );
 }

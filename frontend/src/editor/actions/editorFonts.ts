@@ -1,0 +1,13 @@
+import { ensureEditorFontLoaded, normalizeFontId, preloadEditorFonts, resolveFontFamily, setEditorTargetLang } from '../fonts';
+import type { FontRules } from './fontRules';
+
+// The editor font module as the canvas uses it, with the UI language of the moment.
+export function editorFontRules(uiLanguage: () => string): FontRules {
+  return {
+    setTargetLang: (lang) => setEditorTargetLang(lang?.trim() || undefined),
+    preloadAll: preloadEditorFonts,
+    ensureLoaded: (id) => ensureEditorFontLoaded(id),
+    normalizedId: (value, text) => normalizeFontId(value, uiLanguage(), { text }),
+    family: resolveFontFamily,
+  };
+}

@@ -1,0 +1,49 @@
+import type { ZoomMode } from '../canvas/zoomFit';
+import { canRedo, canUndo, EMPTY_HISTORY, type History } from './history';
+import type { LayerEntry } from './layers';
+
+// What the panels and the toolbar read from the editor. Replaced whole on every change.
+export interface EditorState {
+  ready: boolean;
+  zoomScale: number;
+  zoomMode: ZoomMode;
+  history: History;
+  canUndo: boolean;
+  canRedo: boolean;
+  layers: LayerEntry[];
+  layersVersion: number;
+  selectedLayerId: string | null;
+  isSaving: boolean;
+}
+
+export const INITIAL_EDITOR_STATE: EditorState = {
+  ready: false,
+  zoomScale: 1,
+  zoomMode: 'auto',
+  history: EMPTY_HISTORY,
+  canUndo: false,
+  canRedo: false,
+  layers: [],
+  layersVersion: 0,
+  selectedLayerId: null,
+  isSaving: false,
+};
+
+export class EditorStore {
+  private state = INITIAL_EDITOR_STATE;
+  private readonly listeners = new Set<() => void>();
+
+  get = (): EditorState => this.state;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  update(patch: Partial<EditorState>): void {
+    const next = { ...this.state, ...patch };
+    if (patch.history) Object.assign(next, { canUndo: canUndo(patch.history), canRedo: canRedo(patch.history) });
+    this.state = next;
+    this.listeners.forEach((listener) => listener());
+  }
+}

@@ -1,0 +1,29 @@
+import { describe, expect, it } from 'vitest';
+import { canRedo, canUndo, EMPTY_HISTORY, Force, record, step } from './history';
+
+describe('page history', () => {
+  it('starts with one snapshot and nothing to undo', () => {
+    const h = record(EMPTY_HISTORY, 'a');
+    expect([h.entries, h.index, canUndo(h), canRedo(h)]).toEqual([['a'], 0, false, false]);
+    expect(step(h, 'undo')).toBeUndefined();
+  });
+
+  it('ignores an unchanged page unless forced', () => {
+    const h = record(EMPTY_HISTORY, 'a');
+    expect(record(h, 'a')).toBe(h);
+    expect(record(h, 'a', Force.Yes).entries).toEqual(['a', 'a']);
+  });
+
+  it('undoes, redoes, and drops the redo entries on a new change', () => {
+    let h = record(record(EMPTY_HISTORY, 'a'), 'b');
+    expect(canUndo(h)).toBe(true);
+    const back = step(h, 'undo')!;
+    expect(back.snapshot).toBe('a');
+    h = back.history;
+    expect(canRedo(h)).toBe(true);
+    const forward = step(h, 'redo')!;
+    expect([forward.snapshot, canRedo(forward.history)]).toEqual(['b', false]);
+    h = record(h, 'c');
+    expect([h.entries, canRedo(h)]).toEqual([['a', 'c'], false]);
+  });
+});

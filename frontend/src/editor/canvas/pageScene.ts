@@ -1,0 +1,186 @@
+import type { NodeJson } from '../actions/elements';
+import { CORNER_DIRECTIONS } from './cornerResize';
+import type { IUI } from './leaferModules';
+import type { PageSettings } from '../document';
+import { PAGE_ID } from '../document';
+import { BACKDROP, pageStyle, type Theme } from './pageStyle';
+import { encodeWebp } from './webp';
+import { fitTransform, type ZoomMode } from './zoomFit';
+
+type Lib = typeof import('./leaferModules');
+type App = InstanceType<Lib['App']>;
+type Frame = InstanceType<Lib['Frame']>;
+type Ruler = InstanceType<Lib['Ruler']>;
+
+export interface SceneListener {
+  selectionChanged(): void;
+  cornerDragStarted(direction: number): void;
+  transformDragged(): void;
+  transformDragEnded(): void;
+  innerEditorClosed(): void;
+}
+
+import type { ExportFormat } from '../../backend/saveFiles';
+export type { ExportFormat };
+
+// The page on the canvas: builds it from node JSON, styles it from the page settings, fits the view and
+// renders exports. It knows nothing of history or of React.
+export class PageScene {
+  private constructor(
+    private readonly lib: Lib,
+    readonly app: App,
+    private readonly ruler: Ruler,
+    private readonly container: HTMLElement,
+    public page: Frame,
+  ) {}
+
+  static async create(container: HTMLElement, theme: Theme, showRulers: boolean): Promise<PageScene> {
+    const lib = await import('./leaferModules');
+    const app = new lib.App({ view: container, fill: BACKDROP[theme], editor: {} });
+    const ruler = new lib.Ruler(app, { enabled: showRulers, theme, unit: 'px' });
+    const page = new lib.Frame({ id: PAGE_ID, x: 0, y: 0 });
+    app.tree.add(page);
+    return new PageScene(lib, app, ruler, container, page);
+  }
+
+  // Replaces the page with one built from JSON (attributes and children).
+  loadPage(json: NodeJson): void {
+    this.page.remove();
+    this.page = new this.lib.Frame({ ...json, id: PAGE_ID, x: 0, y: 0 } as never);
+    this.app.tree.add(this.page);
+  }
+
+  restorePage(json: NodeJson): void {
+    this.page.set(json as never);
+  }
+
+  applySettings(settings: PageSettings): void {
+    this.page.set(pageStyle(settings) as never);
+  }
+
+  pageJson(): NodeJson {
+    return this.page.toJSON() as NodeJson;
+  }
+
+  pageSize(): { width: number; height: number } {
+    return { width: Number(this.page.width ?? 0), height: Number(this.page.height ?? 0) };
+  }
+
+  resizePage(width: number, height: number): void {
+    this.page.set({ width, height });
+  }
+
+  children(): IUI[] {
+    return [...(this.page.children ?? [])] as IUI[];
+  }
+
+  find(id: string): IUI | undefined {
+    const direct = this.children().find((child) => child.id === id);
+    return direct ?? ((this.page.findOne(`#${CSS.escape(id)}`) as IUI | undefined) || undefined);
+  }
+
+  add(json: NodeJson, index?: number): IUI {
+    const node = this.lib.UI.one(json as never) as IUI;
+    if (index === undefined) this.page.add(node);
+    else this.page.addAt(node, index);
+    return node;
+  }
+
+  // The library's editor and selection.
+  get editor() {
+    return this.app.editor;
+  }
+
+  selected(): IUI | undefined {
+    const list = this.editor.list;
+    return (list?.[0] as IUI | undefined) ?? undefined;
+  }
+
+  select(node: IUI | undefined): void {
+    if (node) this.editor.select(node);
+    else this.editor.cancel();
+  }
+
+  isEditingText(): boolean {
+    return this.editor.innerEditing === true;
+  }
+
+  // After selections, edits and restores the library can leave hit testing switched off.
+  rearmHitTesting(): void {
+    const { tree } = this.app;
+    tree.hitChildren = true;
+    this.page.hitChildren = true;
+    if (this.page.overflow === 'hide') this.page.hitSelf = true;
+    if (this.editor.selector) this.editor.selector.hittable = true;
+    if (!this.editor.editing) this.editor.editBox.unload();
+  }
+
+  listen(listener: SceneListener): void {
+    const { EditorEvent, InnerEditorEvent, DragEvent } = this.lib;
+    const editor = this.editor;
+    editor.on(EditorEvent.SELECT, () => listener.selectionChanged());
+    editor.on(InnerEditorEvent.CLOSE, () => listener.innerEditorClosed());
+    editor.on(DragEvent.START, (e: { target?: { direction?: number; pointType?: string } }) => {
+      const point = e.target;
+      if (point?.pointType === 'resize' && CORNER_DIRECTIONS.includes(point.direction ?? -1)) listener.cornerDragStarted(point.direction!);
+    });
+    editor.on(DragEvent.DRAG, () => listener.transformDragged());
+    this.app.on(DragEvent.END, () => listener.transformDragEnded());
+  }
+
+  // View.
+  setTheme(theme: Theme, showRulers: boolean): void {
+    this.app.fill = BACKDROP[theme];
+    this.ruler.changeTheme(theme);
+    if (showRulers) this.ruler.forceRender();
+  }
+
+  setRulers(shown: boolean): void {
+    this.ruler.enabled = shown;
+    if (shown) this.ruler.forceRender();
+  }
+
+  viewSize(): { width: number; height: number } {
+    return { width: this.container.clientWidth, height: this.container.clientHeight };
+  }
+
+  resizeView(): void {
+    const { width, height } = this.viewSize();
+    this.app.resize({ width: Math.max(width, 1), height: Math.max(height, 32) });
+    this.ruler.resize();
+  }
+
+  zoom(mode: ZoomMode | 'in' | 'out'): void {
+    const tree = this.app.tree;
+    if (typeof mode === 'number' || mode === 'in' || mode === 'out') {
+      tree.zoom(mode);
+      return;
+    }
+    const fit = fitTransform(mode, this.viewSize(), this.pageSize());
+    if (fit) tree.set({ x: fit.x, y: fit.y, scaleX: fit.scale, scaleY: fit.scale });
+  }
+
+  scale(): number {
+    return Number(this.app.tree.scaleX ?? 1);
+  }
+
+  // The page at one image pixel per page pixel, without the selection box.
+  async exportPage(format: ExportFormat): Promise<Blob> {
+    if (format === 'webp') {
+      const result = await this.page.export('canvas', { pixelRatio: 1 });
+      const canvas = result.data as { context: CanvasRenderingContext2D; pixelWidth: number; pixelHeight: number } | undefined;
+      if (!canvas) throw result.error ?? new Error('Failed to export canvas image');
+      return encodeWebp(canvas.context.getImageData(0, 0, canvas.pixelWidth, canvas.pixelHeight));
+    }
+    const result = await this.page.export(format, { pixelRatio: 1, blob: true, quality: 1 });
+    const data = result.data;
+    if (data instanceof Blob) return data;
+    if (typeof data === 'string' && data.startsWith('data:')) return (await fetch(data)).blob();
+    throw result.error ?? new Error('Failed to export canvas image');
+  }
+
+  destroy(): void {
+    this.ruler.dispose();
+    this.app.destroy();
+  }
+}

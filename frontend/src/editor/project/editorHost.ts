@@ -1,0 +1,69 @@
+import type { TFunction } from 'i18next';
+import { saveProject as saveProjectCommand, writeDataDirFile } from '../../backend/commands';
+import { exportImageFilters, saveBlobAs, showErrorMessage } from '../../backend/saveFiles';
+import type { EditorHost } from '../actions/editorController';
+import type { EditorInput } from '../actions/editorInput';
+import type { FontRules } from '../actions/fontRules';
+import type { PageSettings } from '../document';
+import { defaultExportName } from './paths';
+import { buildProjectDocument } from './savedDocument';
+
+export interface HostParts {
+  input(): EditorInput;
+  extra(): Record<string, unknown>;
+  assetBase: string;
+  fonts: FontRules;
+  t: TFunction;
+  settings(): PageSettings;
+  patchSettings(patch: PageSettings): void;
+  confirm(request: { title: string; message: string; confirmLabel: string; destructive: boolean }): Promise<boolean>;
+}
+
+async function fetchBytes(url: string): Promise<Uint8Array> {
+  try {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(String(response.status));
+    return new Uint8Array(await response.arrayBuffer());
+  } catch {
+    throw new Error('无法读取图片');
+  }
+}
+
+// The editor's link to the backend for the project open at the moment.
+export function createEditorHost(parts: HostParts): EditorHost {
+  const { t } = parts;
+  return {
+    assetBase: parts.assetBase,
+    fonts: parts.fonts,
+    settings: parts.settings,
+    patchSettings: parts.patchSettings,
+    confirmDeleteBaseImage: () =>
+      parts.confirm({
+        title: t('editor.deleteBaseImage.title'),
+        message: t('editor.deleteBaseImage.message'),
+        confirmLabel: t('editor.deleteBaseImage.confirm'),
+        destructive: true,
+      }),
+    async saveProject(page, coverPng) {
+      const text = await buildProjectDocument(
+        { ...parts.input(), settings: parts.settings(), page, extra: parts.extra() },
+        {
+          assetBase: parts.assetBase,
+          fetchBytes,
+          write: (path, bytes) => writeDataDirFile(path, bytes),
+          now: Date.now,
+          fontId: (family, text) => parts.fonts.normalizedId(family, text),
+        },
+      );
+      const cover = coverPng ? new Uint8Array(await coverPng.arrayBuffer()) : undefined;
+      await saveProjectCommand(parts.input().projectId, text, cover);
+    },
+    async saveExport(image, format) {
+      await saveBlobAs(image, defaultExportName(parts.input().fileName, format), exportImageFilters(format));
+    },
+    reportSaveFailure(error) {
+      console.error('editor save failed', error);
+      void showErrorMessage(t('toolbar.saveFailed'));
+    },
+  };
+}

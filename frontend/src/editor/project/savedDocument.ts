@@ -1,0 +1,79 @@
+import { isBaseImageId, writeProjectDocument, type CanvasNode, type PageNode, type PageSettings } from '../document';
+import { assetUrlToPath, isUnsavedPicture, toStoredPath } from './assetUrls';
+import { isInsideFolder, joinPath, workTmpPath } from './paths';
+
+// What the saved document is built from: the open project and the page as it is now.
+export interface DocumentSource {
+  fileName: string;
+  imageUrl: string;
+  sourceImagePath?: string;
+  workDir?: string;
+  targetLang?: string;
+  settings: PageSettings;
+  page: CanvasNode;
+  extra: Record<string, unknown>;
+}
+
+export interface PictureWriter {
+  assetBase: string;
+  // The bytes behind a page address; fails with "无法读取图片".
+  fetchBytes(url: string): Promise<Uint8Array>;
+  // Writes into the data folder and answers the written path.
+  write(path: string, bytes: Uint8Array): Promise<string>;
+  now(): number;
+  // The font id stored for a Text node's live family and text.
+  fontId(family: string, text: string): string;
+}
+
+// A node id comes from the stored document: only its plain characters may name a file.
+function layerFileName(id: unknown, now: number): string {
+  const safe = String(id ?? '').replace(/[^A-Za-z0-9_-]/g, '');
+  return `layer-${safe || 'image'}-${now}.png`;
+}
+
+function visit(node: CanvasNode, each: (node: CanvasNode) => void): void {
+  each(node);
+  node.children?.forEach((child) => visit(child, each));
+}
+
+// Pictures that live only in the page (pasted, uploaded, remote) and a base image from outside the work
+// folder are written into the work folder; every address becomes a path. Answers the base path.
+async function materializePictures(source: DocumentSource, canvas: CanvasNode, io: PictureWriter): Promise<string> {
+  const { workDir, sourceImagePath, imageUrl } = source;
+  let basePath = workDir ? joinPath(workDir, 'inpainted.png') : (sourceImagePath || assetUrlToPath(imageUrl, io.assetBase) || imageUrl);
+  const nodes: CanvasNode[] = [];
+  visit(canvas, (node) => typeof node.url === 'string' && nodes.push(node));
+  for (const node of nodes) {
+    const url = node.url as string;
+    const base = isBaseImageId(node.id);
+    const path = assetUrlToPath(url, io.assetBase);
+    const outside = base && workDir !== undefined && !isInsideFolder(path ?? url, workDir);
+    if (workDir && (isUnsavedPicture(url, io.assetBase) || outside)) {
+      const bytes = await io.fetchBytes(url);
+      const target = base ? basePath : workTmpPath(workDir, layerFileName(node.id, io.now()));
+      node.url = await io.write(target, bytes);
+      if (base) basePath = node.url as string;
+    } else {
+      node.url = toStoredPath(url, io.assetBase);
+    }
+  }
+  for (const node of nodes) if (isBaseImageId(node.id)) node.url = basePath;
+  return basePath;
+}
+
+// The document text written by every save and export.
+export async function buildProjectDocument(source: DocumentSource, io: PictureWriter): Promise<string> {
+  const canvas = structuredClone(source.page) as PageNode;
+  const basePath = await materializePictures(source, canvas, io);
+  visit(canvas, (node) => {
+    if (node.tag === 'Text' && typeof node.fontFamily === 'string') node.fontFamily = io.fontId(node.fontFamily, String(node.text ?? ''));
+  });
+  return writeProjectDocument({
+    fileName: source.fileName,
+    sourceImageUrl: basePath,
+    targetLang: source.targetLang || undefined,
+    document: source.settings,
+    canvas,
+    extra: source.extra,
+  });
+}
