@@ -145,12 +145,16 @@ describe('release dialog', () => {
       assert.equal(await dialog.isVisible(), true);
       assert.equal(await page.evaluate(() => window.__notesRan), undefined);
 
+      // A Ctrl-click reaches the opener once, like a plain click.
       await dialog.getByRole('link', { name: 'Read more' }).click();
+      await dialog.getByRole('link', { name: 'Read more' }).click({ modifiers: ['Control'] });
       await dialog.getByRole('button', { name: '立即下载' }).click();
-      await waitUntil(() => app.dialogLog().filter((entry) => entry.kind === 'openUrl').length === 2, 'both addresses reach the opener');
+      await waitUntil(() => app.dialogLog().filter((entry) => entry.kind === 'openUrl').length >= 3, 'the addresses reach the opener');
+      await page.waitForTimeout(300);
       assert.deepEqual(
         app.dialogLog().filter((entry) => entry.kind === 'openUrl'),
         [
+          { kind: 'openUrl', url: 'https://example.com/notes' },
           { kind: 'openUrl', url: 'https://example.com/notes' },
           { kind: 'openUrl', url: 'https://example.com/download/9.9.9' },
         ],
