@@ -7,4 +7,5 @@ cd "$root/frontend"
 [ -d node_modules ] || npm ci --no-audit --no-fund
 npx vitest run
 export QV_APP="${QV_APP:-$root/build/release/src/app/QuorvinTranslate}"
-node --test tests/browser/
+# One test file at a time: every app the tests start warms its engine on the same fixed ports.
+node --test --test-concurrency=1 tests/browser/

@@ -44,7 +44,10 @@ describe('first-run setup', () => {
       await page.getByRole('progressbar').waitFor({ timeout: 60_000 });
 
       await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 300_000 });
-      await page.getByText('翻译引擎已就绪').waitFor({ timeout: 300_000 });
+      // The warm-up ends ready or with its error; the box then names which.
+      const engine = page.getByRole('status').filter({ hasNotText: '翻译引擎准备中' });
+      await engine.waitFor({ timeout: 300_000 });
+      assert.match(await engine.innerText(), /翻译引擎已就绪/);
       await context.close();
     });
   });
