@@ -7,5 +7,5 @@ cd "$root/frontend"
 [ -d node_modules ] || npm ci --no-audit --no-fund
 npx vitest run
 export QV_APP="${QV_APP:-$root/build/release/src/app/QuorvinTranslate}"
-# One file at a time: the local services listen on fixed ports, so two apps cannot warm up at once.
+# One test file at a time: every app the tests start warms its engine on the same fixed ports.
 node --test --test-concurrency=1 tests/browser/

@@ -44,7 +44,10 @@ describe('first-run setup', () => {
       await page.getByRole('progressbar').waitFor({ timeout: 60_000 });
 
       await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 300_000 });
-      await page.getByText('翻译引擎已就绪').waitFor({ timeout: 300_000 });
+      // The warm-up ends ready or with its error; the box then names which.
+      const engine = page.getByRole('status').filter({ hasNotText: '翻译引擎准备中' });
+      await engine.waitFor({ timeout: 300_000 });
+      assert.match(await engine.innerText(), /翻译引擎已就绪/);
       await context.close();
     });
   });
@@ -145,12 +148,16 @@ describe('release dialog', () => {
       assert.equal(await dialog.isVisible(), true);
       assert.equal(await page.evaluate(() => window.__notesRan), undefined);
 
+      // A Ctrl-click reaches the opener once, like a plain click.
       await dialog.getByRole('link', { name: 'Read more' }).click();
+      await dialog.getByRole('link', { name: 'Read more' }).click({ modifiers: ['Control'] });
       await dialog.getByRole('button', { name: '立即下载' }).click();
-      await waitUntil(() => app.dialogLog().filter((entry) => entry.kind === 'openUrl').length === 2, 'both addresses reach the opener');
+      await waitUntil(() => app.dialogLog().filter((entry) => entry.kind === 'openUrl').length >= 3, 'the addresses reach the opener');
+      await page.waitForTimeout(300);
       assert.deepEqual(
         app.dialogLog().filter((entry) => entry.kind === 'openUrl'),
         [
+          { kind: 'openUrl', url: 'https://example.com/notes' },
           { kind: 'openUrl', url: 'https://example.com/notes' },
           { kind: 'openUrl', url: 'https://example.com/download/9.9.9' },
         ],

@@ -26,7 +26,10 @@ export function ReleaseDialog({ release, open, onClose }: Props) {
   function openNoteLink(event: MouseEvent<HTMLDivElement>) {
     const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
     if (!link) return;
+    // The shell's own link handler has already sent a Ctrl- or Shift-click to the opener.
+    const sentByShell = event.defaultPrevented;
     event.preventDefault();
+    if (sentByShell) return;
     const href = (link as HTMLAnchorElement).href;
     if (/^https?:/i.test(href)) openUrl(href).catch(() => undefined);
   }
