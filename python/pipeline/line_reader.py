@@ -4,10 +4,10 @@ The converted network takes a fixed height and one of a few fixed widths; a line
 height and padded to the next width (a line longer than the widest is squeezed into it).
 """
 
-import threading
-
 import cv2
 import numpy as np
+
+from .pool import Pool
 
 HEIGHT = 48
 
@@ -20,22 +20,15 @@ class LineReader:
         # Index 0 is the network's blank; the last class is the space.
         self._characters = [""] + characters + [" "]
         self._files = dict(sorted(networks.items()))
-        self._networks = {}
-        self._locks = {width: threading.Lock() for width in self._files}
-        self._lock = threading.Lock()
-        self.network(min(self._files))  # a file OpenCV cannot load fails here
+        self._networks = Pool(self._load)
+        self._networks.prepare(min(self._files))  # a file OpenCV cannot load fails here
 
-    @property
-    def widths(self):
-        return list(self._files)
-
-    def network(self, width):
-        with self._lock:
-            network = self._networks.get(width)
-            if network is None:
-                network = cv2.dnn.readNetFromONNX(self._files[width])
-                self._networks[width] = network
-            return network
+    def _load(self, width):
+        network = cv2.dnn.readNetFromONNX(self._files[width])
+        # The first pass sets the network up (slow); it is done here rather than on a line.
+        network.setInput(np.zeros((1, 3, HEIGHT, width), np.float32))
+        network.forward()
+        return network
 
     def read(self, rgb_line):
         """(text, confidence 0..100) of a horizontal line picture."""
@@ -48,8 +41,7 @@ class LineReader:
         blob = np.zeros((1, 3, HEIGHT, bucket), np.float32)
         # Blue, green, red in -1..1; the padding is 0, as in training.
         blob[0, :, :, :scaled] = (picture[..., ::-1].astype(np.float32) / 127.5 - 1.0).transpose(2, 0, 1)
-        network = self.network(bucket)
-        with self._locks[bucket]:
+        with self._networks.borrow(bucket) as network:
             network.setInput(blob)
             scores = np.asarray(network.forward())[0]
         return self._decode(scores)

@@ -121,7 +121,7 @@ class Pipeline:
             if self._recogniser is None:
                 from .recognition import Recogniser
 
-                self._recogniser = Recogniser()
+                self._recogniser = Recogniser(log)
             blocks = self._recogniser.recognise(rgb, self.source_lang)
         image_io.save_image(self.path("ocr_debug.png"), _debug_picture(rgb, blocks))
         files.write_json_atomic(self.path("ocr.json"), {

@@ -12,8 +12,8 @@ import numpy as np
 
 # Pages are padded up to a multiple of this, so a few network sizes serve every page.
 SIZE_STEP = 320
-# Longest side the network sees; larger pages are scaled down to it.
-MAX_SIDE = 1920
+# Most pixels the network sees (a 1280 x 960 page); larger pages are scaled down to it.
+MAX_PIXELS = 1280 * 960
 MEAN = np.array([0.485, 0.456, 0.406], np.float32)
 STD = np.array([0.229, 0.224, 0.225], np.float32)
 PIXEL_THRESHOLD = 0.3
@@ -42,28 +42,36 @@ class TextDetector:
             self._model = np.frombuffer(handle.read(), np.uint8)
         self._networks = {}
         self._lock = threading.Lock()
-        self.network((SIZE_STEP, SIZE_STEP))  # a file OpenCV cannot load fails here, not on the first page
+        self.prepare((SIZE_STEP, SIZE_STEP))  # a file OpenCV cannot load fails here, not on the first page
 
-    def network(self, shape):
+    def prepare(self, shape):
+        """The network of a padded size, set up by a first pass (which takes seconds) when new."""
         with self._lock:
             network = self._networks.get(shape)
             if network is None:
                 network = cv2.dnn.readNetFromONNX(self._model)
+                network.setInput(np.zeros((1, 3) + tuple(shape), np.float32))
+                network.forward()
                 self._networks[shape] = network
             return network
 
+    @staticmethod
+    def padded_shape(height, width):
+        """(scale, scaled height, scaled width, padded height, padded width) of a page."""
+        scale = min(1.0, (MAX_PIXELS / float(height * width)) ** 0.5)
+        scaled_w, scaled_h = max(1, int(round(width * scale))), max(1, int(round(height * scale)))
+        padded_h, padded_w = (-(-scaled_h // SIZE_STEP)) * SIZE_STEP, (-(-scaled_w // SIZE_STEP)) * SIZE_STEP
+        return scale, scaled_h, scaled_w, padded_h, padded_w
+
     def detect(self, rgb):
         """The page's text lines, in no particular order."""
-        height, width = rgb.shape[:2]
-        scale = min(1.0, MAX_SIDE / max(height, width))
-        scaled_w, scaled_h = max(1, int(round(width * scale))), max(1, int(round(height * scale)))
+        scale, scaled_h, scaled_w, padded_h, padded_w = self.padded_shape(*rgb.shape[:2])
         picture = rgb if scale == 1.0 else cv2.resize(rgb, (scaled_w, scaled_h), interpolation=cv2.INTER_AREA)
-        padded_h, padded_w = (-(-scaled_h // SIZE_STEP)) * SIZE_STEP, (-(-scaled_w // SIZE_STEP)) * SIZE_STEP
         # The network was trained on pictures read by OpenCV: blue, green, red.
         normalised = (picture[..., ::-1].astype(np.float32) / 255.0 - MEAN) / STD
         blob = np.zeros((1, 3, padded_h, padded_w), np.float32)
         blob[0, :, :scaled_h, :scaled_w] = normalised.transpose(2, 0, 1)
-        network = self.network((padded_h, padded_w))
+        network = self.prepare((padded_h, padded_w))
         with self._lock:
             network.setInput(blob)
             probability = np.asarray(network.forward())[0, 0, :scaled_h, :scaled_w]
