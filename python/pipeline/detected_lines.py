@@ -72,6 +72,9 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     if dark == 0 and light == 0:
         return None
     polarity = "dark" if dark >= light else "light"
+    outlined = contrast.outline()
+    if outlined is not None:
+        polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
     else:
@@ -83,7 +86,7 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
         return None
     box, size = _glyph_box(contrast, matrix, vertical, line.box)
     return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
-            "angle": _angle(corners)}
+            "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None}
 
 
 def _tesseract_read(contrast, dark, light, vertical, tesseract, model):

@@ -84,6 +84,24 @@ class RegionContrast:
         dark = int((glyphs & (self.signed < 0)).sum())
         return dark / count, (count - dark) / count
 
+    def outline(self):
+        """(fill polarity, outline colour) of outlined lettering, or None for plain glyphs.
+
+        The fill lies inside the letters and the outline along their edges, so the polarity that
+        survives thinning the glyphs is the fill's."""
+        glyphs = self.glyphs()
+        dark = glyphs & (self.signed < 0)
+        light = glyphs & ~dark
+        dark_count, light_count = int(dark.sum()), int(light.sum())
+        if min(dark_count, light_count) < 0.2 * (dark_count + light_count):
+            return None
+        core = cv2.erode(glyphs.astype(np.uint8), np.ones((3, 3), np.uint8), iterations=2).astype(bool)
+        fill = "dark" if int((core & dark).sum()) > int((core & light).sum()) else "light"
+        edge = (light if fill == "dark" else dark) & ~core
+        if not edge.any():
+            return None
+        return fill, tuple(int(v) for v in np.median(self.rgb[edge], axis=0))
+
     def recognition_image(self, polarity="any"):
         """Dark text on white with the background flattened away, as the recogniser likes it."""
         if polarity == "dark":

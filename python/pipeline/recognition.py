@@ -331,7 +331,8 @@ def _block_record(rgb, index, members, without_spaces):
     polarity = statistics.mode(line["polarity"] for line in members)
     contrast = RegionContrast(rgb, box, pad=max(6, int(size * 0.5)))
     text_colour = contrast.text_colour(polarity) or (0, 0, 0)
-    return {
+    outlines = [line["outline"] for line in members if line.get("outline") is not None]
+    record = {
         "id": f"block-{index + 1}",
         "box": [int(v) for v in box],
         "vertical": bool(members[0]["vertical"]),
@@ -345,3 +346,6 @@ def _block_record(rgb, index, members, without_spaces):
         "lines": [{"box": [int(v) for v in line["box"]], "text": line["text"], "conf": round(line["conf"], 1)}
                   for line in members],
     }
+    if len(outlines) * 2 > len(members):
+        record["outlineColor"] = _hex(tuple(int(v) for v in np.median(np.array(outlines), axis=0)))
+    return record
