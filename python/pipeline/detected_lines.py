@@ -16,6 +16,8 @@ from .line_grouping import join_words
 LEARNED_LANGUAGES = ("en", "zh")
 # A detected box this much taller than wide is a column of vertical text (in a language written so).
 VERTICAL_RATIO = 1.5
+# The detector's box across a line is about this many times the font size.
+BOX_TO_FONT_SIZE = 1.25
 MIN_CONFIDENCE = 50.0
 # A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
 MIN_SINGLE_CONFIDENCE = 90.0
@@ -84,7 +86,8 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     letters = sum(1 for char in text if char.isalnum())
     if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
         return None
-    box, size = _glyph_box(contrast, matrix, vertical, line.box)
+    box = _glyph_box(contrast, matrix, vertical, margin, line.box)
+    size = max(1, int(round(min(width, height) - 2 * margin) / BOX_TO_FONT_SIZE))
     return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
             "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None}
 
@@ -115,21 +118,27 @@ def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
     return best
 
 
-def _glyph_box(contrast, matrix, vertical, fallback):
-    """The page box of the line's glyphs and their size across the line."""
-    glyphs = contrast.glyphs()
+def _glyph_box(contrast, matrix, vertical, margin, fallback):
+    """The page box of the line's glyphs; what lies in the margin beyond the detector's own box
+    across the line belongs to the neighbouring lines."""
+    glyphs = contrast.glyphs().copy()
+    band = int(margin * 0.6)
+    if vertical:
+        glyphs[:, :band] = False
+        glyphs[:, glyphs.shape[1] - band:] = False
+    else:
+        glyphs[:band] = False
+        glyphs[glyphs.shape[0] - band:] = False
     rows, columns = np.nonzero(glyphs)
     if rows.size < 4:
-        return [int(v) for v in fallback], max(1, min(fallback[2] - fallback[0], fallback[3] - fallback[1]))
-    top, bottom = np.percentile(rows, [1, 99])
-    left, right = np.percentile(columns, [1, 99])
+        return [int(v) for v in fallback]
+    top, bottom = np.percentile(rows, [0.5, 99.5])
+    left, right = np.percentile(columns, [0.5, 99.5])
     inverse = np.linalg.inv(matrix)
     points = np.float32([[left, top], [right + 1, top], [right + 1, bottom + 1], [left, bottom + 1]])
     page = cv2.perspectiveTransform(points[None], inverse)[0]
-    box = [int(np.floor(page[:, 0].min())), int(np.floor(page[:, 1].min())),
-           int(np.ceil(page[:, 0].max())), int(np.ceil(page[:, 1].max()))]
-    size = (right - left + 1) if vertical else (bottom - top + 1)
-    return box, max(1, int(round(size)))
+    return [int(np.floor(page[:, 0].min())), int(np.floor(page[:, 1].min())),
+            int(np.ceil(page[:, 0].max())), int(np.ceil(page[:, 1].max()))]
 
 
 def _angle(corners):

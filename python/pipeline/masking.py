@@ -6,12 +6,12 @@ import numpy as np
 
 from .glyphs import RegionContrast
 
-# Above this residual the ring around a line is texture, not a plain or graded background.
-BUSY_BACKGROUND_NOISE = 45.0
 # A region whose most common colour covers this share of it lies on a flat background (a balloon).
 FLAT_SHARE = 0.4
 FLAT_DISTANCE = 24
+# Above this residual the ring around a line is texture, not a plain or graded background.
 ROUGH_RING_NOISE = 10.0
+TEXTURE_SHARE = 0.15
 
 
 def glyph_mask(rgb, blocks):
@@ -34,14 +34,18 @@ def _add_line(rgb, mask, box, size):
     inner[max(0, y0 - margin - oy):max(0, y1 + margin - oy), max(0, x0 - margin - ox):max(0, x1 + margin - ox)] = True
     # A ring that fits no smooth background may have crossed a balloon's outline onto the artwork.
     flat = _flat_background_distance(region.rgb) if region.noise > ROUGH_RING_NOISE else None
+    if flat is not None and (flat & ~inner).sum() > TEXTURE_SHARE * max(1, (~inner).sum()):
+        flat = None  # unlike pixels all around the text: a texture (hatching, tone), not a balloon
     if flat is not None:
         # Inside a balloon its own colour is the background, whatever lies around the balloon.
         glyphs = _without_crossing_strokes(flat & inner, inner)
-    elif region.noise > BUSY_BACKGROUND_NOISE:
+    elif region.noise > ROUGH_RING_NOISE:
+        # Text on textured artwork (outlined captions over hatching or tone): no fit of the ground
+        # tells the outline from the texture, so the text's own area goes.
         glyphs = inner
     else:
         glyphs = _without_crossing_strokes(region.glyphs(max(16.0, 2.5 * region.noise)) & inner, inner)
-    if flat is not None or region.noise <= BUSY_BACKGROUND_NOISE:
+    if flat is not None or region.noise <= ROUGH_RING_NOISE:
         # Strokes grow by a few pixels to take their anti-aliased edges and thin outlines along.
         radius = max(1, int(round(size * 0.03)))
         kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (2 * radius + 1, 2 * radius + 1))

@@ -4,6 +4,7 @@ photo-like noise. Each page keeps its text-free twin and the mask of the ink dra
 recognition, removal and layout can be measured against the truth."""
 
 import math
+import zlib
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
@@ -165,7 +166,7 @@ def _place(page, layer, centre, angle):
 
 def make_comic_page(lang, kind, seed=0, size=(1600, 1200)):
     """A page of one kind in one language, with the truth about every text box on it."""
-    rng = np.random.default_rng(hash((lang, kind, seed)) % (2 ** 32))
+    rng = np.random.default_rng(zlib.crc32(f"{lang}|{kind}|{seed}".encode()))
     width, height = size
     art = Image.fromarray(_art(kind, size, rng)).convert("RGBA")
     draw = ImageDraw.Draw(art)

@@ -36,7 +36,10 @@ def reading(page, found):
     accuracies = []
     missed = 0
     for index, truth in enumerate(page.boxes):
-        texts = [text for (box, text), owner in zip(found, owners) if owner == index]
+        pieces = [(box, text) for (box, text), owner in zip(found, owners) if owner == index]
+        # Reading order: columns from right to left, lines from top to bottom.
+        pieces.sort(key=lambda piece: (-piece[0][2], piece[0][1]) if truth.vertical else (piece[0][1], piece[0][0]))
+        texts = [text for _, text in pieces]
         if not texts:
             missed += 1
             accuracies.append(0.0)
@@ -49,11 +52,15 @@ def reading(page, found):
 
 
 def ink_left(page, result):
-    """Share of the original text's ink still visible on the result."""
+    """Share of the original text's ink still visible on the result: pixels unlike the text-free
+    page and nearer the text than it (a smooth fill over a texture is not ink)."""
     if not page.ink.any():
         return 0.0
-    distance = np.abs(result.astype(np.int16) - page.clean.astype(np.int16)).max(axis=2)
-    return float((distance[page.ink] > INK_LEFT_DISTANCE).mean())
+    result = result.astype(np.int16)
+    to_clean = np.abs(result - page.clean.astype(np.int16)).max(axis=2)
+    to_text = np.abs(result - page.image.astype(np.int16)).max(axis=2)
+    left = (to_clean > INK_LEFT_DISTANCE) & (to_text < to_clean)
+    return float(left[page.ink].mean())
 
 
 def repainted_without_text(page, result):

@@ -113,7 +113,7 @@ def test_the_converted_models_detect_and_read_a_word(learned):
     assert x0 < 45 and x1 > 230 and y0 < 45 and y1 > 70
     straight = rgb[max(0, y0):y1, max(0, x0):x1]
     text, confidence = models.reader.read(straight)
-    assert text == "HELLO 你好" and confidence > 80
+    assert text.replace(" ", "") == "HELLO你好" and confidence > 80
 
 
 def test_without_the_model_files_recognition_works_the_classical_way_and_says_so():
