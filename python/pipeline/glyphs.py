@@ -10,6 +10,7 @@ import cv2
 import numpy as np
 
 MIN_THRESHOLD = 28.0
+OUTLINE_THRESHOLD = 45.0
 
 
 def luminance(rgb):
@@ -83,6 +84,28 @@ class RegionContrast:
             return 0.0, 0.0
         dark = int((glyphs & (self.signed < 0)).sum())
         return dark / count, (count - dark) / count
+
+    def outline(self):
+        """(fill polarity, outline colour) of outlined lettering, or None for plain glyphs.
+
+        The fill lies inside the letters and the outline along their edges, so the polarity that
+        survives thinning the glyphs is the fill's."""
+        # Over busy artwork the background fit is loose; strong outlines still stand out from it.
+        glyphs = self.glyphs(min(self.threshold, OUTLINE_THRESHOLD))
+        dark = glyphs & (self.signed < 0)
+        light = glyphs & ~dark
+        dark_count, light_count = int(dark.sum()), int(light.sum())
+        if min(dark_count, light_count) < 0.2 * (dark_count + light_count):
+            return None
+        core = cv2.erode(glyphs.astype(np.uint8), np.ones((3, 3), np.uint8), iterations=2).astype(bool)
+        fill = "dark" if int((core & dark).sum()) > int((core & light).sum()) else "light"
+        fill_core = core & (dark if fill == "dark" else light)
+        # The outline is what borders the fill right away (artwork lies farther off).
+        near = cv2.dilate(fill_core.astype(np.uint8), np.ones((5, 5), np.uint8), iterations=1).astype(bool)
+        edge = (light if fill == "dark" else dark) & near & ~core
+        if not fill_core.any() or not edge.any():
+            return None
+        return fill, tuple(int(v) for v in np.median(self.rgb[edge], axis=0))
 
     def recognition_image(self, polarity="any"):
         """Dark text on white with the background flattened away, as the recogniser likes it."""

@@ -4,12 +4,21 @@ import random
 import string
 import time
 
+import cv2
 import numpy as np
 
-from . import colours, fonts, text_layout
+from . import colours, fonts, languages, text_layout
 
 LINE_HEIGHT_RATIO = 1.2
 MIN_FONT_SIZE = 10
+# Colours this close to the background around the text count as the clear inside of its balloon.
+CLEAR_DISTANCE = 30
+# A background whose colours spread this much (standard deviation) is artwork, not a plain ground.
+BUSY_GROUND = 40.0
+# Vertical layout: row pitch and column pitch in font sizes.
+VERTICAL_ROW = 1.05
+VERTICAL_COLUMN = 1.3
+VERTICAL_TARGETS = ("zh", "cht", "jp")
 
 
 def new_node_id(kind="text"):
@@ -19,74 +28,220 @@ def new_node_id(kind="text"):
     return f"{kind}-{int(time.time() * 1000)}-{suffix}"
 
 
-def text_box(block, page_size):
-    """The box a block's translation is set in: the text's region with some air, inside the page."""
+def _grow(box, dx, dy, page_size):
     width, height = page_size
-    x0, y0, x1, y1 = block["box"]
+    x0, y0, x1, y1 = box
+    return [max(0, int(round(x0 - dx))), max(0, int(round(y0 - dy))), min(width, int(round(x1 + dx))),
+            min(height, int(round(y1 + dy)))]
+
+
+def text_region(block, background):
+    """The box a block's translation may fill, [x0, y0, x1, y1]: the clear ground around the
+    original text, within a few letter sizes of it: the inside of its balloon or caption box (a
+    letterer sets text there, off the outline), little more than the text's own area on artwork."""
+    height, width = background.shape[:2]
     size = max(8, int(block.get("lineSize") or 16))
-    if block.get("vertical"):
-        # A column of vertical text becomes a box wide enough for horizontal lines.
-        centre = (x0 + x1) / 2
-        half = max(x1 - x0, (y1 - y0) * 0.5) / 2
-        x0, x1 = centre - half, centre + half
-    x0, x1 = x0 - 0.3 * size, x1 + 0.3 * size
-    y0, y1 = y0 - 0.2 * size, y1 + 0.2 * size
-    x0, y0 = max(0.0, x0), max(0.0, y0)
-    x1, y1 = min(float(width), x1), min(float(height), y1)
-    return [round(x0), round(y0), round(max(x1 - x0, 1)), round(max(y1 - y0, 1))]
+    box = [int(v) for v in block["box"]]
+    near = _grow(box, 0.3 * size, 0.2 * size, (width, height))
+    reach = _grow(box, 3 * size, 2 * size, (width, height))
+    x0, y0, x1, y1 = reach
+    crop = background[y0:y1, x0:x1].astype(np.int16)
+    bx0, by0, bx1, by1 = box[0] - x0, box[1] - y0, box[2] - x0, box[3] - y0
+    inside = crop[max(0, by0):by1, max(0, bx0):bx1].reshape(-1, 3)
+    if inside.size == 0:
+        return near
+    ground = np.median(inside, axis=0)
+    clear = (np.abs(crop - ground).max(axis=2) <= CLEAR_DISTANCE).astype(np.uint8)
+    count, labels = cv2.connectedComponents(clear, connectivity=4)
+    seeds = labels[max(0, by0):by1, max(0, bx0):bx1]
+    seeds = seeds[seeds > 0]
+    if seeds.size == 0:
+        return near
+    area = labels == np.bincount(seeds).argmax()
+    grown = _largest_clear_rect(area, [max(0, bx0), max(0, by0), min(area.shape[1], bx1), min(area.shape[0], by1)],
+                                max(2, size // 4))
+    inset = 0.15 * size
+    gx0, gy0, gx1, gy1 = grown
+    rect = [gx0 + x0 + inset, gy0 + y0 + inset, gx1 + x0 - inset, gy1 + y0 - inset]
+    # Never smaller than the text that was there.
+    return [int(round(min(rect[0], box[0]))), int(round(min(rect[1], box[1]))), int(round(max(rect[2], box[2]))),
+            int(round(max(rect[3], box[3])))]
+
+
+def _largest_clear_rect(area, rect, step):
+    """Grows a rectangle side by side while it stays (almost) within the clear area, keeping near
+    the shape of the text it started from."""
+    integral = cv2.integral(area.astype(np.uint8))
+    limit_h, limit_w = area.shape
+
+    def clear_share(r):
+        x0, y0, x1, y1 = r
+        total = max(1, (x1 - x0) * (y1 - y0))
+        return (integral[y1, x1] - integral[y0, x1] - integral[y1, x0] + integral[y0, x0]) / total
+
+    rect = list(rect)
+    across = max(1, int(round(step * min(1.0, max(0.3, (rect[3] - rect[1]) / max(1, rect[2] - rect[0]))))))
+    steps = (step, across, step, across)
+    growing = [True, True, True, True]
+    while any(growing):
+        for side in range(4):
+            if not growing[side]:
+                continue
+            trial = list(rect)
+            trial[side] += -steps[side] if side < 2 else steps[side]
+            trial = [max(0, trial[0]), max(0, trial[1]), min(limit_w, trial[2]), min(limit_h, trial[3])]
+            strip = list(trial)
+            if side == 0:
+                strip[2] = rect[0]
+            elif side == 1:
+                strip[3] = rect[1]
+            elif side == 2:
+                strip[0] = rect[2]
+            else:
+                strip[1] = rect[3]
+            if trial == rect or strip[2] <= strip[0] or strip[3] <= strip[1] or clear_share(strip) < 0.97:
+                growing[side] = False
+            else:
+                rect = trial
+    return rect
+
+
+def separate(regions):
+    """Regions that overlap are cut apart midway along the axis where they overlap least."""
+    regions = [list(r) for r in regions]
+    for i in range(len(regions)):
+        for j in range(i + 1, len(regions)):
+            a, b = regions[i], regions[j]
+            overlap_x = min(a[2], b[2]) - max(a[0], b[0])
+            overlap_y = min(a[3], b[3]) - max(a[1], b[1])
+            if overlap_x <= 0 or overlap_y <= 0:
+                continue
+            if overlap_x < overlap_y:
+                first, second = (a, b) if a[0] <= b[0] else (b, a)
+                middle = (first[2] + second[0]) // 2
+                first[2], second[0] = middle - 1, middle + 1
+            else:
+                first, second = (a, b) if a[1] <= b[1] else (b, a)
+                middle = (first[3] + second[1]) // 2
+                first[3], second[1] = middle - 1, middle + 1
+    return regions
 
 
 def colours_for(block, background, box):
-    """(fill, stroke) colour texts: the original text colour when it stands out from the cleaned
-    background, else black or white; the stroke takes the other extreme for a halo."""
+    """(fill, stroke or None) colour texts: the original text colour when it stands out from the
+    cleaned background, else black or white; the original outline is kept where there was one."""
     x, y, w, h = box
     patch = background[y:y + h, x:x + w].reshape(-1, 3)
     ground = tuple(patch.mean(axis=0)) if patch.size else (255, 255, 255)
     original = colours.parse(block.get("textColor") or "#000000")[:3]
+    outline = block.get("outlineColor")
+    if outline:
+        # Outlined lettering reads against its outline, whatever lies behind it.
+        stroke = colours.parse(outline)[:3]
+        if colours.contrast_ratio(original, stroke) >= 3:
+            return colours.to_hex(original), colours.to_hex(stroke)
     if colours.contrast_ratio(original, ground) >= 4.5:
         fill = original
     else:
         fill = (0, 0, 0) if colours.contrast_ratio((0, 0, 0), ground) >= colours.contrast_ratio(
             (255, 255, 255), ground) else (255, 255, 255)
-    stroke = (255, 255, 255) if colours.relative_luminance(fill) < 0.5 else (0, 0, 0)
-    return colours.to_hex(fill), colours.to_hex(stroke)
+    if patch.size and float(patch.std(axis=0).max()) > BUSY_GROUND:
+        # Over busy artwork a halo of the other extreme keeps the letters apart from it.
+        return colours.to_hex(fill), colours.to_hex((255, 255, 255) if colours.relative_luminance(fill) < 0.5
+                                                    else (0, 0, 0))
+    return colours.to_hex(fill), None
 
 
-def text_node(block, text, background, target_lang):
+# Vertical presentation forms of the punctuation that turns in a column.
+_VERTICAL_FORMS = str.maketrans({"，": "︐", "、": "︑", "。": "︒", "：": "︓", "；": "︔", "！": "︕", "？": "︖",
+                                 "…": "︙", "（": "︵", "）": "︶", "「": "﹁", "」": "﹂", "『": "﹃", "』": "﹄",
+                                 "ー": "丨", "—": "︱"})
+FULL_WIDTH_SPACE = "\u3000"
+
+
+def vertical_text(text, rows):
+    """The text set in columns of `rows` characters, read from right to left, as lines of a
+    horizontal text box (the columns' characters side by side, right column last)."""
+    chars = [c for c in text.translate(_VERTICAL_FORMS) if not c.isspace()]
+    columns = [chars[i:i + rows] for i in range(0, len(chars), rows)] or [[]]
+    lines = []
+    for row in range(rows):
+        lines.append("".join(column[row] if row < len(column) else FULL_WIDTH_SPACE for column in reversed(columns)))
+    return "\n".join(lines)
+
+
+def _fit_vertical(text, region, max_size):
+    """(size, rows, columns) of the largest size whose columns fit the region."""
+    x0, y0, x1, y1 = region
+    count = len([c for c in text if not c.isspace()])
+    for size in range(max(MIN_FONT_SIZE, max_size), MIN_FONT_SIZE - 1, -1):
+        rows = max(1, int((y1 - y0) // round(size * VERTICAL_ROW)))
+        columns = -(-count // rows)
+        if columns * size * VERTICAL_COLUMN <= (x1 - x0):
+            return size, min(rows, count), columns
+    rows = max(1, int((y1 - y0) // round(MIN_FONT_SIZE * VERTICAL_ROW)))
+    return MIN_FONT_SIZE, min(rows, count), -(-count // rows)
+
+
+def text_node(block, text, background, target_lang, region=None):
     height, width = background.shape[:2]
-    x, y, w, h = text_box(block, (width, height))
+    region = region or text_region(block, background)
+    x, y = region[0], region[1]
+    w, h = max(1, region[2] - region[0]), max(1, region[3] - region[1])
     font_id = fonts.normalise_font_id(None, target_lang, text)
-    style = text_layout.Style(font_id, MIN_FONT_SIZE, language=fonts.script_language(target_lang, text))
     original_size = max(MIN_FONT_SIZE, int(block.get("lineSize") or 24))
-    size, lines = text_layout.fit(text, style, w, h, wrap="normal", line_height_ratio=LINE_HEIGHT_RATIO,
-                                  min_size=MIN_FONT_SIZE, max_size=max(MIN_FONT_SIZE, int(original_size * 1.1)))
-    line_height = round(size * LINE_HEIGHT_RATIO)
-    needed = line_height * len(lines)
-    if needed > h:
-        # Even the smallest size overflows: the box grows around its centre, inside the page.
-        centre = y + h / 2
-        y = int(max(0, min(height - needed, centre - needed / 2)))
-        h = min(height - y, needed)
+    max_size = max(MIN_FONT_SIZE, int(original_size * 1.1))
+    vertical = bool(block.get("vertical")) and languages.normalise(target_lang) in VERTICAL_TARGETS
+    if vertical:
+        size, rows, columns = _fit_vertical(text, region, max_size)
+        shown = vertical_text(text, rows)
+        line_height = round(size * VERTICAL_ROW)
+        letter_spacing = round(size * (VERTICAL_COLUMN - 1))
+        needed_w, needed_h = columns * (size + letter_spacing), rows * line_height
+        # The columns stand where the original ones stood, inside the region.
+        centre = (block["box"][0] + block["box"][2]) / 2
+        x = int(max(region[0], min(region[2] - needed_w, centre - needed_w / 2)))
+        x = int(max(0, min(width - needed_w, x)))
+        y = int(max(0, min(height - needed_h, (region[1] + region[3]) / 2 - needed_h / 2)))
+        w, h = int(min(width - x, needed_w + 1)), int(min(height - y, needed_h))
+        align = "left"
+    else:
+        style = text_layout.Style(font_id, MIN_FONT_SIZE, language=fonts.script_language(target_lang, text))
+        size, lines = text_layout.fit(text, style, w, h, wrap="normal", line_height_ratio=LINE_HEIGHT_RATIO,
+                                      min_size=MIN_FONT_SIZE, max_size=max_size)
+        shown, letter_spacing = text, 0
+        line_height = round(size * LINE_HEIGHT_RATIO)
+        widest = max((text_layout.measure(line, style.resized(size)) for line in lines), default=0)
+        if widest > w:
+            # A word wider than the region even at the smallest size: the box widens around its centre.
+            centre = x + w / 2
+            w = int(min(width, np.ceil(widest) + 2))
+            x = int(max(0, min(width - w, centre - w / 2)))
+        needed = line_height * len(lines)
+        if needed > h:
+            # Even the smallest size overflows: the box grows around its centre, inside the page.
+            centre = y + h / 2
+            y = int(max(0, min(height - needed, centre - needed / 2)))
+            h = min(height - y, needed)
+        align = "center"
     fill, stroke = colours_for(block, background, (x, y, w, h))
-    stroke_width = max(1, round(size * 0.06))
-    return {
+    node = {
         "tag": "Text",
         "id": new_node_id(),
         "name": text if len(text) <= 24 else text[:23] + "…",
         "x": x, "y": y, "width": w, "height": h,
-        "text": text,
+        "text": shown,
         "fontSize": size,
         "fontWeight": "normal",
         "italic": False,
         "fontFamily": font_id,
-        "textAlign": "center",
+        "textAlign": align,
         "verticalAlign": "middle",
         "lineHeight": line_height,
-        "letterSpacing": 0,
+        "letterSpacing": letter_spacing,
         "textWrap": "normal",
         "fill": fill,
-        "stroke": [{"type": "solid", "color": stroke, "style": {"strokeWidth": stroke_width}}],
-        "strokeWidth": stroke_width,
+        "strokeWidth": 0,
         "rotation": 0,
         "scaleX": 1,
         "scaleY": 1,
@@ -99,14 +254,18 @@ def text_node(block, text, background, target_lang):
         "resizeFontSize": False,
         "editConfig": {"lockRatio": "corner"},
     }
+    if stroke:
+        stroke_width = max(1, round(size * (0.1 if block.get("outlineColor") else 0.06)))
+        node["stroke"] = [{"type": "solid", "color": stroke, "style": {"strokeWidth": stroke_width}}]
+        node["strokeWidth"] = stroke_width
+    return node
 
 
 def layout_page(blocks, texts, background, target_lang):
-    """Text nodes for every block that has text, in reading order."""
-    nodes = []
+    """Text nodes for every block that has text, in reading order, each inside its own region and
+    apart from the others."""
     background = np.asarray(background)
-    for block in blocks:
-        text = (texts.get(block["id"]) or "").strip()
-        if text:
-            nodes.append(text_node(block, text, background, target_lang))
-    return nodes
+    placed = [(block, (texts.get(block["id"]) or "").strip()) for block in blocks]
+    placed = [(block, text) for block, text in placed if text]
+    regions = separate([text_region(block, background) for block, _ in placed])
+    return [text_node(block, text, background, target_lang, region) for (block, text), region in zip(placed, regions)]

@@ -6,8 +6,12 @@ import numpy as np
 
 from .glyphs import RegionContrast
 
+# A region whose most common colour covers this share of it lies on a flat background (a balloon).
+FLAT_SHARE = 0.4
+FLAT_DISTANCE = 24
 # Above this residual the ring around a line is texture, not a plain or graded background.
-BUSY_BACKGROUND_NOISE = 45.0
+ROUGH_RING_NOISE = 10.0
+TEXTURE_SHARE = 0.15
 
 
 def glyph_mask(rgb, blocks):
@@ -28,16 +32,44 @@ def _add_line(rgb, mask, box, size):
     ox, oy = region.offset
     inner = np.zeros(region.distance.shape, bool)
     inner[max(0, y0 - margin - oy):max(0, y1 + margin - oy), max(0, x0 - margin - ox):max(0, x1 + margin - ox)] = True
-    if region.noise > BUSY_BACKGROUND_NOISE:
+    # A ring that fits no smooth background may have crossed a balloon's outline onto the artwork.
+    flat = _flat_background_distance(region.rgb) if region.noise > ROUGH_RING_NOISE else None
+    if flat is not None and (flat & ~inner).sum() > TEXTURE_SHARE * max(1, (~inner).sum()):
+        flat = None  # unlike pixels all around the text: a texture (hatching, tone), not a balloon
+    if flat is not None:
+        # Inside a balloon its own colour is the background, whatever lies around the balloon.
+        glyphs = _without_crossing_strokes(flat & inner, inner)
+    elif region.noise > ROUGH_RING_NOISE:
+        # Text on textured artwork (outlined captions over hatching or tone): no fit of the ground
+        # tells the outline from the texture, so the text's own area goes.
         glyphs = inner
     else:
         glyphs = _without_crossing_strokes(region.glyphs(max(16.0, 2.5 * region.noise)) & inner, inner)
+    if flat is not None or region.noise <= ROUGH_RING_NOISE:
         # Strokes grow by a few pixels to take their anti-aliased edges and thin outlines along.
         radius = max(1, int(round(size * 0.03)))
         kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (2 * radius + 1, 2 * radius + 1))
         glyphs = cv2.dilate(glyphs.astype(np.uint8), kernel).astype(bool)
     view = mask[oy:oy + glyphs.shape[0], ox:ox + glyphs.shape[1]]
     view[glyphs] = 255
+
+
+def _flat_background_distance(rgb):
+    """Pixels unlike the region's most common colour, when that colour covers enough of the region
+    to be its background; None for a graded or textured background."""
+    pixels = rgb.reshape(-1, 3)
+    if pixels.shape[0] < 16:
+        return None
+    bins = (pixels // 16).astype(np.int32)
+    codes = bins[:, 0] * 256 + bins[:, 1] * 16 + bins[:, 2]
+    common = np.bincount(codes).argmax()
+    colour = np.median(pixels[codes == common], axis=0).astype(np.int16)
+    distance = np.abs(rgb.astype(np.int16) - colour).max(axis=2)
+    near = distance <= FLAT_DISTANCE
+    if near.mean() < FLAT_SHARE:
+        return None
+    noise = 1.4826 * float(np.median(distance[near])) + 1e-3
+    return distance > max(FLAT_DISTANCE, 3.5 * noise)
 
 
 def _without_crossing_strokes(glyphs, inner):

@@ -1,4 +1,7 @@
-"""Text recognition of a page: regions, lines, words and balloon-sized blocks."""
+"""Text recognition of a page: lines, words and balloon-sized blocks.
+
+Lines are found by the learned detector when its model is installed, else by Tesseract's layout
+analysis of the page's glyph maps (the classical way)."""
 
 import statistics
 import threading
@@ -6,8 +9,10 @@ import threading
 import cv2
 import numpy as np
 
-from . import languages, tesseract_api
+from . import languages, recognition_models, tesseract_api
+from .detected_lines import read_lines
 from .glyphs import RegionContrast, page_text_maps
+from .pool import Pool
 from .text_lines import component_lines
 from .line_grouping import full_width_punctuation, group_lines, join_lines, join_words
 
@@ -21,13 +26,36 @@ CONFIDENT_LINE = 93.0
 MIN_REGION_SIDE = 8
 
 
-class Recogniser:
-    """Keeps one recognition engine per model loaded; safe to share between threads."""
+def _quiet(message):
+    pass
 
-    def __init__(self):
+
+class Recogniser:
+    """Keeps the models it loads; safe to share between threads."""
+
+    def __init__(self, log=_quiet):
+        self._log = log
         self._engines = {}
         self._lock = threading.Lock()
         self._available = None
+        self._engine_pool = Pool(tesseract_api.Engine)
+        self._text_models = None
+        self._text_models_loaded = False
+
+    def text_models(self):
+        """The learned detector and recogniser, loaded on first use (None when not installed)."""
+        with self._lock:
+            if not self._text_models_loaded:
+                self._text_models = recognition_models.load(self._log)
+                self._text_models_loaded = True
+            return self._text_models
+
+    def lend_engine(self, model):
+        """A Tesseract engine of a model (or its fallback) for the calling thread alone."""
+        model = self._model(model)
+        if model is None:
+            raise tesseract_api.TesseractError("No recognition model is installed")
+        return self._engine_pool.borrow(model)
 
     def _model(self, name):
         if self._available is None:
@@ -47,7 +75,11 @@ class Recogniser:
                 self._engines[model] = engine
             return engine
 
-    def warm_up(self, source_langs=("en",)):
+    def warm_up(self, source_langs=("en",), page_shapes=()):
+        models = self.text_models()
+        if models is not None:
+            for height, width in page_shapes:
+                models.detector.prepare(models.detector.padded_shape(height, width)[3:])
         for code in source_langs:
             horizontal, vertical = languages.tesseract_models(code)
             self.engine(horizontal)
@@ -56,10 +88,19 @@ class Recogniser:
 
     def recognise(self, rgb, source_lang):
         """The page's text blocks, each a dict ready for ocr.json."""
+        without_spaces = languages.written_without_spaces(source_lang)
+        models = self.text_models()
+        if models is None:
+            lines = self._classical_lines(rgb, source_lang)
+        else:
+            lines = read_lines(rgb, models.detector.detect(rgb), source_lang, models.reader, self.lend_engine)
+        return [_block_record(rgb, index, members, without_spaces)
+                for index, members in enumerate(group_lines(_drop_duplicates(lines)))]
+
+    def _classical_lines(self, rgb, source_lang):
         horizontal_model, vertical_model = languages.tesseract_models(source_lang)
         if vertical_model and self._model(vertical_model) != vertical_model:
             vertical_model = None
-        without_spaces = languages.written_without_spaces(source_lang)
         regions = self._find_regions(rgb, horizontal_model, vertical_model is not None)
         lines = []
         for region in regions:
@@ -67,10 +108,7 @@ class Recogniser:
                 continue
             model = vertical_model if region["vertical"] else horizontal_model
             lines.extend(self._recognise_region(rgb, region, model))
-        blocks = []
-        for index, members in enumerate(group_lines(_drop_duplicates(lines))):
-            blocks.append(_block_record(rgb, index, members, without_spaces))
-        return blocks
+        return lines
 
     def _find_regions(self, rgb, layout_model, vertical_possible):
         """Text blocks found by the page layout analysis of the darker and the lighter glyphs."""
@@ -107,7 +145,7 @@ class Recogniser:
                         regions.append({"box": box, "vertical": False, "size": line_size, "strict": strict})
                     continue
                 regions.append({"box": block.box, "vertical": vertical, "size": size, "strict": strict})
-        return _merge_regions(regions)
+        return _merge_regions(regions, rgb.shape)
 
     def _recognise_region(self, rgb, region, model):
         size = region["size"]
@@ -158,14 +196,17 @@ def _sprawling(box, size, page_shape):
     return _area(box) > 0.2 * width * height or (box[3] - box[1]) > 12 * size
 
 
-def _merge_regions(regions):
-    """Regions found in both polarity maps (outlined text) become one."""
+def _merge_regions(regions, page_shape):
+    """Regions found in both polarity maps (outlined text) become one, unless together they would
+    sprawl as no balloon does (merging on would swallow the page into one region)."""
     merged = []
     for region in sorted(regions, key=lambda r: -_area(r["box"])):
         for kept in merged:
-            if kept["vertical"] == region["vertical"] and _intersection(kept["box"], region["box"]) > 0.5 * min(
-                    _area(kept["box"]), _area(region["box"])):
-                kept["box"] = _union(kept["box"], region["box"])
+            union = _union(kept["box"], region["box"])
+            if (kept["vertical"] == region["vertical"]
+                    and _intersection(kept["box"], region["box"]) > 0.5 * min(_area(kept["box"]), _area(region["box"]))
+                    and not _sprawling(union, min(kept["size"], region["size"]), page_shape)):
+                kept["box"] = union
                 kept["strict"] = kept["strict"] and region["strict"]
                 break
         else:
@@ -290,7 +331,8 @@ def _block_record(rgb, index, members, without_spaces):
     polarity = statistics.mode(line["polarity"] for line in members)
     contrast = RegionContrast(rgb, box, pad=max(6, int(size * 0.5)))
     text_colour = contrast.text_colour(polarity) or (0, 0, 0)
-    return {
+    outlines = [line["outline"] for line in members if line.get("outline") is not None]
+    record = {
         "id": f"block-{index + 1}",
         "box": [int(v) for v in box],
         "vertical": bool(members[0]["vertical"]),
@@ -300,6 +342,10 @@ def _block_record(rgb, index, members, without_spaces):
         "polarity": polarity,
         "textColor": _hex(text_colour),
         "backgroundColor": _hex(contrast.background_colour()),
+        "angle": statistics.median(line.get("angle", 0.0) for line in members),
         "lines": [{"box": [int(v) for v in line["box"]], "text": line["text"], "conf": round(line["conf"], 1)}
                   for line in members],
     }
+    if len(outlines) * 2 > len(members):
+        record["outlineColor"] = _hex(tuple(int(v) for v in np.median(np.array(outlines), axis=0)))
+    return record

@@ -8,7 +8,7 @@ import sys
 import cv2
 import numpy as np
 
-from . import files, image_io, inpainting, languages, layout, messages, project_doc, service_client, translators
+from . import files, image_io, inpainting, languages, layout, messages, project_doc, render, service_client, translators
 from .masking import glyph_mask
 
 STAGES = ("ocr", "mask", "inpaint", "translate", "layout")
@@ -121,7 +121,7 @@ class Pipeline:
             if self._recogniser is None:
                 from .recognition import Recogniser
 
-                self._recogniser = Recogniser()
+                self._recogniser = Recogniser(log)
             blocks = self._recogniser.recognise(rgb, self.source_lang)
         image_io.save_image(self.path("ocr_debug.png"), _debug_picture(rgb, blocks))
         files.write_json_atomic(self.path("ocr.json"), {
@@ -193,6 +193,11 @@ class Pipeline:
         document = project_doc.build(self.file_name(), self.path("inpainted.png"), width, height,
                                      self.target_lang, nodes)
         files.write_bytes_atomic(self.path("project.json"), project_doc.write(document).encode("utf-8"))
+        # The cover is rendered here, with everything loaded, so completion needs no process of its own.
+        try:
+            render.export(self.path("project.json"), self.path("cover.png"))
+        except (render.RenderError, OSError) as error:
+            log(f"cover.png not rendered ({error}); completion renders it")
         note = record.get("note")
         # The last word the user sees says when the boxes still hold the original text.
         message = messages.text(note) if note in ("no_translator", "same_language") else messages.text("layout_done")

@@ -160,8 +160,15 @@ def text_block_size(lines, style, line_height):
     return width, line_height * len(lines)
 
 
+def widest_word(text, style):
+    """Width of the widest piece that wrapping at word boundaries cannot cut."""
+    return max((measure(unit, style) for paragraph in (text or "").split("\n")
+                for unit in _units(paragraph, "normal") if not unit.isspace()), default=0.0)
+
+
 def fit(text, base_style, width, height, wrap="normal", line_height_ratio=1.2, min_size=10, max_size=None):
-    """The largest whole font size whose wrapped text fits the box, with its lines.
+    """The largest whole font size whose wrapped text fits the box, with its lines; with wrapping at
+    word boundaries no size fits that would cut a word in two.
 
     When even the smallest size overflows, the smallest size is returned with its (overflowing) lines."""
     max_size = int(max_size or max(min_size, height))
@@ -172,7 +179,8 @@ def fit(text, base_style, width, height, wrap="normal", line_height_ratio=1.2, m
         style = base_style.resized(size)
         lines = break_lines(text, style, width, wrap)
         text_width, text_height = text_block_size(lines, style, round(size * line_height_ratio))
-        if text_width <= width + 0.5 and text_height <= height + 0.5:
+        whole = wrap != "normal" or widest_word(text, style) <= width + 0.5
+        if whole and text_width <= width + 0.5 and text_height <= height + 0.5:
             best = (size, lines)
             low = size + 1
         else:

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from pipeline import image_io, service  # noqa: E402
 from pipeline.recognition import Recogniser  # noqa: E402
 
-recogniser = Recogniser()
+recogniser = None
 
 
 def recognise(body):
@@ -26,7 +26,10 @@ def recognise(body):
 
 
 def warm_up(log):
-    recogniser.warm_up(["en"])
+    global recogniser
+    recogniser = Recogniser(log)
+    # The detector sets itself up per page size (seconds each): the usual page shapes are done now.
+    recogniser.warm_up(["en"], page_shapes=[(1200, 1600), (1600, 1200)])
     log("recognition models ready (others load on first use)")
 
 

@@ -26,6 +26,19 @@ std::vector<std::string> components(fs::path const& path)
     return parts;
 }
 
+// The work folder's cover when it was rendered from the project as it is now (not older than it).
+bool cover_is_current(fs::path const& project_json)
+{
+    fs::path const cover = project_json.parent_path() / "cover.png";
+    if (!qv::is_regular_file(cover))
+        return false;
+    std::error_code cover_error;
+    std::error_code project_error;
+    auto const cover_time = fs::last_write_time(cover, cover_error);
+    auto const project_time = fs::last_write_time(project_json, project_error);
+    return !cover_error && !project_error && cover_time >= project_time;
+}
+
 } // namespace
 
 Result<void> run_export_script(fs::path const& project_json, fs::path const& output)
@@ -74,6 +87,9 @@ Result<void> export_rendered_image(fs::path const& project_json, fs::path const&
         return error("Invalid project.json path");
     if (!qv::is_regular_file(project_json))
         return copy_file_replacing(fallback_image, target);
+    // The pipeline renders the cover from the finished project: the same picture, no second render.
+    if (cover_is_current(project_json))
+        return copy_file_replacing(project_json.parent_path() / "cover.png", target);
     fs::path const cache = project_json.parent_path() / ".export-cache.png";
     TRY(run_export_script(project_json, cache));
     TRY(copy_file_replacing(cache, target));

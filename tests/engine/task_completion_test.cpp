@@ -83,6 +83,22 @@ TEST(TaskCompletion, ExportsBySaveMode)
     }
 }
 
+TEST(TaskCompletion, ACoverRenderedAfterTheProjectIsExportedWithoutRenderingAgain)
+{
+    // A project saved after its cover was rendered is rendered anew.
+    for (bool const project_is_newer : { false, true }) {
+        Completion completion;
+        fs::path const cover = completion.work_dir / "cover.png";
+        write_file(cover, "PIPELINE COVER");
+        if (project_is_newer)
+            fs::last_write_time(completion.project, fs::last_write_time(cover) + std::chrono::seconds(5));
+        fs::path const picked = completion.engine->folder.path() / "cat.jpg";
+        completion.pick(picked, "'overwrite'");
+        ASSERT_OK(completion.complete());
+        EXPECT_EQ(read_file(picked), project_is_newer ? "RENDERED cat.jpg" : "PIPELINE COVER");
+    }
+}
+
 TEST(TaskCompletion, ExportFailuresShowInTheStageMessageOfACompletedTask)
 {
     struct Case {

@@ -1,11 +1,16 @@
-"""Benchmark of the whole pipeline on generated pages, with a fake translator.
+"""Benchmark of the whole pipeline on generated comic pages, with a fake translator.
 
-Prints the character error rate of recognition per language and variant, and the seconds per
-1600 x 1200 page, each page run as its own process on one core (as the application runs it):
+Each page runs as its own pipeline process with the recognition and inpainting services resident,
+as the application runs it. Printed per language and per page kind: character accuracy per box
+(a missed box counts 0), boxes missed and spurious, ink of the original text left, text nodes
+outside their region or overlapping, words broken across lines, and seconds per 1600 x 1200 page;
+beside them the same reading figures of two anchors on the same pages: the raw PP-OCR models
+(detector and recogniser) and the detector with Tesseract reading each line.
 
-    /usr/bin/python3 tests/python/bench_pipeline.py
+    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--languages en,zh] [--keep FOLDER]
 """
 
+import argparse
 import json
 import os
 import resource
@@ -20,75 +25,183 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path[:0] = [os.path.join(REPO, "python"), HERE]
 
+import numpy as np  # noqa: E402
 from PIL import Image  # noqa: E402
 
-from fakes import FakeTranslator  # noqa: E402
-from pages import character_error_rate, make_balloon_page, make_page  # noqa: E402
+import fakes  # noqa: E402
+import page_scores  # noqa: E402
+from comic_pages import KINDS, LANGUAGES, SENTENCES, make_comic_page  # noqa: E402
+from conftest import PYTHON, script  # noqa: E402
+from test_services import TOKEN, Service, free_port  # noqa: E402
 
-LANGUAGES = ("en", "zh", "cht", "jp", "kor")
-VARIANTS = (
-    ("clean", dict(kind="plain")),
-    ("gradient, light on dark", dict(kind="gradient", dark=True)),
-    ("noise", dict(kind="noise")),
-    ("outlined", dict(kind="gradient", outlined=True)),
-)
-EXTRA = (("jp", "vertical", dict(kind="plain", vertical=True)), ("zh", "vertical", dict(kind="plain", vertical=True)),
-         ("zh", "balloons over artwork", None))
+
+def target_for(lang, kind):
+    if kind == "vertical" and lang in ("zh", "cht", "jp"):
+        return "jp" if lang != "jp" else "zh"
+    return "zh" if lang == "en" else "en"
+
+
+def fake_translator():
+    """Translates the known sentences (the closest one to what was read) between the languages."""
+    from pages import character_error_rate
+
+    table = {lang: [(sep.join(lines), index) for index, lines in enumerate(SENTENCES[lang])]
+             for lang, sep in ((code, " " if code == "en" else "") for code in LANGUAGES)}
+    targets = {"ZH-HANS": "zh", "ZH": "zh", "JA": "jp", "EN-US": "en", "EN": "en", "zh-CN": "zh", "ja": "jp",
+               "en": "en"}
+
+    def translate(text, target):
+        best = None
+        for lang, sentences in table.items():
+            for sentence, index in sentences:
+                error = character_error_rate(sentence, text, lang)
+                if best is None or error < best[0]:
+                    best = (error, index)
+        lang = targets.get(target, "en")
+        separator = " " if lang == "en" else ""
+        # A longer English text, as translations into English tend to be.
+        return separator.join(SENTENCES[lang][best[1]])
+
+    return translate
 
 
 def run_page(page, folder, env):
     os.makedirs(folder)
     Image.fromarray(page.image).save(os.path.join(folder, "source.png"))
-    target = "zh" if page.lang == "en" else "en"
-    command = ["/usr/bin/python3", os.path.join(REPO, "python", "scripts", "run_pipeline.py"), "--task-id", "bench",
-               "--work-dir", folder, "--source-lang", page.lang, "--target-lang", target]
-    if shutil.which("taskset"):
-        command = ["taskset", "-c", "0"] + command
+    command = [PYTHON, script("run_pipeline.py"), "--task-id", "bench", "--work-dir", folder, "--source-lang",
+               page.lang, "--target-lang", target_for(page.lang, page.kind)]
     started = time.perf_counter()
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     result = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    seconds = time.perf_counter() - started
-    # CPU time is what the page costs whatever else the machine is doing; wall time is shown beside it.
+    wall = time.perf_counter() - started
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     last = json.loads(result.stdout.strip().splitlines()[-1])
     if last.get("type") != "completed":
         raise SystemExit(f"pipeline failed on {folder}: {last}\n{result.stderr}")
+    return wall, cpu
+
+
+def page_figures(page, folder):
+    from pipeline import text_layout
+
     with open(os.path.join(folder, "ocr.json"), encoding="utf-8") as handle:
         blocks = json.load(handle)["blocks"]
-    separator = " " if page.lang == "en" else ""
-    truth = separator.join(page.text)
-    found = separator.join(block["text"] for block in blocks)
-    return character_error_rate(truth, found, page.lang), cpu, seconds
+    with open(os.path.join(folder, "project.json"), encoding="utf-8") as handle:
+        nodes = [n for n in json.load(handle)["canvas"]["children"] if n["tag"] == "Text"]
+    accuracies, missed, spurious = page_scores.reading(page, [(b["box"], b["text"]) for b in blocks])
+    inpainted = np.asarray(Image.open(os.path.join(folder, "inpainted.png")).convert("RGB"))
+    outside, colliding = page_scores.layout_faults(page, nodes, [b for b in blocks if b.get("text", "").strip()])
+    broken = 0
+    for node in nodes:
+        if node.get("textDirection") == "vertical" or not any(c.isascii() and c.isalpha() for c in node["text"]):
+            continue
+        style = text_layout.Style(node["fontFamily"], node["fontSize"], language="en")
+        lines = text_layout.break_lines(node["text"], style, node["width"], node.get("textWrap", "normal"))
+        broken += page_scores.broken_words(lines, node["text"])
+    return {"accuracy": accuracies, "missed": missed, "spurious": spurious,
+            "ink": page_scores.ink_left(page, inpainted), "outside": outside, "colliding": colliding,
+            "broken": broken, "boxes": len(page.boxes), "nodes": len(nodes)}
+
+
+def anchor_figures(page, models, recogniser):
+    """Reading figures of the raw models and of the detector with Tesseract per line."""
+    from pipeline import detected_lines, languages, tesseract_api
+    from pipeline.glyphs import RegionContrast
+
+    lines = models.detector.detect(page.image)
+    raw, tesseract = [], []
+    horizontal, vertical = languages.tesseract_models(page.lang)
+    for line in lines:
+        width = int(np.linalg.norm(line.corners[1] - line.corners[0]))
+        height = int(np.linalg.norm(line.corners[3] - line.corners[0]))
+        if width < 4 or height < 4:
+            continue
+        picture, _ = detected_lines._straightened(page.image, line.corners, width, height)
+        text, _ = models.reader.read(picture if height < 1.5 * width else np.rot90(picture).copy())
+        raw.append((line.box, text))
+        tall = vertical is not None and height >= 1.5 * width
+        gray = RegionContrast(picture, (0, 0, width, height), pad=2).recognition_image("any")
+        with recogniser.lend_engine(vertical if tall else horizontal) as engine:
+            found = engine.recognise(gray, tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if tall
+                                     else tesseract_api.PSM_SINGLE_LINE)
+        separator = " " if page.lang == "en" else ""
+        tesseract.append((line.box, separator.join(w.text for f in found for w in f.words)))
+    return page_scores.reading(page, raw), page_scores.reading(page, tesseract)
+
+
+def _mean(values):
+    return statistics.mean(values) if values else float("nan")
+
+
+def summarise(title, rows):
+    accuracy = _mean([a for r in rows for a in r["accuracy"]])
+    boxes = sum(r["boxes"] for r in rows)
+    print(f"{title:26} acc {accuracy:5.3f}  missed {sum(r['missed'] for r in rows):3}/{boxes:<3} "
+          f"spurious {sum(r['spurious'] for r in rows):3}  ink left {100 * _mean([r['ink'] for r in rows if r['boxes']]):5.1f} %  "
+          f"outside {sum(r['outside'] for r in rows):2}  colliding {sum(r['colliding'] for r in rows):2}  "
+          f"broken {sum(r['broken'] for r in rows):2}  wall {_mean([r['wall'] for r in rows]):5.2f} s  "
+          f"cpu {_mean([r['cpu'] for r in rows]):5.2f} s", end="")
+    for name in ("raw PP-OCR", "detector+Tesseract"):
+        figures = [r[name] for r in rows]
+        print(f"  | {name} acc {_mean([a for f in figures for a in f[0]]):5.3f} "
+              f"missed {sum(f[1] for f in figures):3} spurious {sum(f[2] for f in figures):3}", end="")
+    print(flush=True)
 
 
 def main():
-    cases = [(lang, name, options) for lang in LANGUAGES for name, options in VARIANTS] + list(EXTRA)
-    root = tempfile.mkdtemp(prefix="quorvin-bench-")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seeds", type=int, default=1)
+    parser.add_argument("--languages", default=",".join(LANGUAGES))
+    parser.add_argument("--kinds", default=",".join(KINDS))
+    parser.add_argument("--keep", default=None, help="keep the work folders here")
+    args = parser.parse_args()
+    from pipeline import recognition
+
+    recogniser = recognition.Recogniser()
+    models = recogniser.text_models()
+    if models is None:
+        raise SystemExit("the text detection models are not installed: run setup/models/install.sh")
+    root = args.keep or tempfile.mkdtemp(prefix="quorvin-bench-")
+    os.makedirs(root, exist_ok=True)
+    data_dir = tempfile.mkdtemp(prefix="quorvin-bench-data-")
+    fakes.fake_translation = fake_translator()
     rows = []
-    with FakeTranslator() as fake:
-        env = dict(os.environ, QUORVIN_UI_LANGUAGE="en", QUORVIN_DEEPL_ENABLED="1", QUORVIN_DEEPL_MODE="free",
-                   QUORVIN_DEEPL_API_KEY="bench-key", QUORVIN_DEEPL_API_URL=fake.url, OMP_THREAD_LIMIT="1",
-                   PYTHONPATH=os.path.join(REPO, "python"))
-        for key in ("QUORVIN_OCR_SERVICE_URL", "QUORVIN_INPAINT_SERVICE_URL", "QUORVIN_EDITOR_FONTS_DIR"):
-            env.pop(key, None)
-        for index, (lang, name, options) in enumerate(cases):
-            page = make_page(lang, **options) if options is not None else make_balloon_page(lang)[0]
-            error_rate, cpu, wall = run_page(page, os.path.join(root, f"page-{index}"), env)
-            rows.append((lang, name, error_rate, cpu, wall))
-            print(f"{lang:4} {name:24} CER {error_rate * 100:5.1f} %   CPU {cpu:5.2f} s   wall {wall:5.2f} s",
-                  flush=True)
-    shutil.rmtree(root, ignore_errors=True)
-    print()
-    print("language  CER clean  CER all variants")
-    for lang in LANGUAGES:
-        clean = [r[2] for r in rows if r[0] == lang and r[1] == "clean"]
-        every = [r[2] for r in rows if r[0] == lang]
-        print(f"{lang:8}  {statistics.mean(clean) * 100:8.1f} %  {statistics.mean(every) * 100:8.1f} %")
-    cpu, wall = [r[3] for r in rows], [r[4] for r in rows]
-    print(f"\nseconds per 1600x1200 page on one core ({len(rows)} pages, whole process):")
-    print(f"  CPU time   mean {statistics.mean(cpu):.2f}, median {statistics.median(cpu):.2f}, max {max(cpu):.2f}")
-    print(f"  wall time  mean {statistics.mean(wall):.2f}, median {statistics.median(wall):.2f}, max {max(wall):.2f}")
+    with fakes.FakeTranslator() as fake:
+        ocr = Service("ocr", free_port(), data_dir, ready_seconds=900)
+        inpaint = Service("inpaint", free_port(), data_dir, ready_seconds=900)
+        try:
+            env = dict(os.environ, QUORVIN_UI_LANGUAGE="en", QUORVIN_DEEPL_ENABLED="1", QUORVIN_DEEPL_MODE="free",
+                       QUORVIN_DEEPL_API_KEY="bench-key", QUORVIN_DEEPL_API_URL=fake.url,
+                       QUORVIN_SERVICE_TOKEN=TOKEN, QUORVIN_OCR_SERVICE_URL=ocr.url,
+                       QUORVIN_INPAINT_SERVICE_URL=inpaint.url, PYTHONPATH=os.path.join(REPO, "python"))
+            env.pop("QUORVIN_EDITOR_FONTS_DIR", None)
+            for lang in args.languages.split(","):
+                for kind in args.kinds.split(","):
+                    for seed in range(args.seeds):
+                        page = make_comic_page(lang, kind, seed)
+                        folder = os.path.join(root, f"{lang}-{kind.replace(' ', '-')}-{seed}")
+                        wall, cpu = run_page(page, folder, env)
+                        row = page_figures(page, folder)
+                        row.update(lang=lang, kind=kind, wall=wall, cpu=cpu)
+                        row["raw PP-OCR"], row["detector+Tesseract"] = anchor_figures(page, models, recogniser)
+                        rows.append(row)
+                        summarise(f"{lang} {kind} {seed}", [row])
+        finally:
+            ocr.stop()
+            inpaint.stop()
+    shutil.rmtree(data_dir, ignore_errors=True)
+    if not args.keep:
+        shutil.rmtree(root, ignore_errors=True)
+    print("\nper language")
+    for lang in args.languages.split(","):
+        summarise(f"{lang} clean", [r for r in rows if r["lang"] == lang and r["kind"] == "clean balloons"])
+        summarise(f"{lang} all", [r for r in rows if r["lang"] == lang])
+    print("\nper page kind")
+    for kind in args.kinds.split(","):
+        summarise(kind, [r for r in rows if r["kind"] == kind])
+    summarise("\nall pages", rows)
+    print(f"load average during the run: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
 
 
 if __name__ == "__main__":

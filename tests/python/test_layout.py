@@ -131,22 +131,81 @@ def test_text_that_cannot_fit_grows_its_box_within_the_page():
     assert node["height"] > 20 and node["y"] >= 0 and node["y"] + node["height"] <= 300
 
 
-@pytest.mark.parametrize("ground,original,expected_fill", [
-    (240, "#19191e", "#19191e"),  # the original dark text still reads: kept
-    (30, "#19191e", "#ffffff"),  # dark text on a dark cleaned background: white instead
-    (30, "#f0f0f0", "#f0f0f0"),
-    (200, "#d0d0d0", "#000000"),
+@pytest.mark.parametrize("ground,block,expected_fill,expected_stroke", [
+    (240, {"textColor": "#19191e"}, "#19191e", None),  # the original dark text still reads: kept
+    (30, {"textColor": "#19191e"}, "#ffffff", None),  # dark text on a dark cleaned background: white instead
+    (30, {"textColor": "#f0f0f0"}, "#f0f0f0", None),
+    (200, {"textColor": "#d0d0d0"}, "#000000", None),
+    # Outlined lettering keeps fill and outline, whatever the ground.
+    (200, {"textColor": "#fafafa", "outlineColor": "#0a0a0a"}, "#fafafa", "#0a0a0a"),
 ])
-def test_colours_contrast_with_the_cleaned_background(ground, original, expected_fill):
+def test_colours_follow_the_original_lettering(ground, block, expected_fill, expected_stroke):
     background = np.full((200, 400, 3), ground, np.uint8)
-    fill, stroke = layout.colours_for({"textColor": original}, background, (10, 10, 100, 50))
-    assert fill == expected_fill
+    assert layout.colours_for(block, background, (10, 10, 100, 50)) == (expected_fill, expected_stroke)
+
+
+def test_text_over_busy_artwork_gets_a_halo():
+    background = np.zeros((200, 400, 3), np.uint8)
+    background[:, ::4] = 255
+    fill, stroke = layout.colours_for({"textColor": "#000000"}, background, (10, 10, 100, 50))
     assert colours.contrast_ratio(colours.parse(fill), colours.parse(stroke)) > 7
 
 
-def test_vertical_blocks_get_a_box_wide_enough_for_lines():
-    x, y, w, h = layout.text_box(_block([500, 100, 560, 600], vertical=True), (1000, 800))
-    assert w >= 250 and y <= 100 and h >= 500
+def _balloon_page():
+    """Two white ellipse balloons over hatching."""
+    from PIL import Image, ImageDraw
+
+    page = Image.new("RGB", (800, 600), (60, 60, 60))
+    draw = ImageDraw.Draw(page)
+    for x in range(-600, 800, 12):
+        draw.line([(x, 0), (x + 600, 600)], fill=(200, 200, 200), width=2)
+    draw.ellipse([100, 100, 500, 360], fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+    draw.ellipse([520, 100, 780, 360], fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+    return np.asarray(page)
+
+
+def test_the_region_of_a_balloon_is_its_clear_inside():
+    background = _balloon_page()
+    x0, y0, x1, y1 = layout.text_region(_block([220, 200, 380, 260], size=30), background)
+    assert x0 < 200 and x1 > 400 and y0 < 190 and y1 > 270  # more room than the text had...
+    assert (background[y0:y1, x0:x1] == 255).all()  # ...all of it inside the balloon
+
+
+@pytest.mark.parametrize("text", [
+    "Where did you put the map? We need it before the sun goes down, or we will be lost.",
+    "Unbelievable! Extraordinary! Incomprehensible!",
+])
+def test_latin_words_are_never_cut_where_a_smaller_size_fits(text):
+    background = _balloon_page()
+    node = layout.text_node(_block([220, 200, 380, 260], size=30), text, background, "en")
+    style = text_layout.Style(node["fontFamily"], node["fontSize"], language="en")
+    lines = text_layout.break_lines(node["text"], style, node["width"])
+    assert all(word in text.split() for line in lines for word in line.split())
+    assert node["fontSize"] >= 14
+
+
+def test_nodes_of_neighbouring_balloons_stay_apart():
+    background = _balloon_page()
+    blocks = [dict(_block([220, 200, 380, 260], size=30), id="a"), dict(_block([560, 200, 740, 260], size=30), id="b")]
+    nodes = layout.layout_page(blocks, {"a": "Left balloon text", "b": "Right balloon text"}, background, "en")
+    a, b = [(n["x"], n["y"], n["x"] + n["width"], n["y"] + n["height"]) for n in nodes]
+    assert a[2] <= b[0] and a[2] < 500 and b[0] > 520
+    assert layout.separate([[0, 0, 100, 50], [80, 10, 200, 40]]) == [[0, 0, 89, 50], [91, 10, 200, 40]]
+
+
+def test_vertical_sources_are_set_in_columns_for_chinese_and_japanese():
+    assert layout.vertical_text("你把地图放在哪里了？", 5) == "在你\n哪把\n里地\n了图\n︖放"
+    background = np.full((800, 1000, 3), 255, np.uint8)
+    block = _block([500, 100, 600, 600], vertical=True)
+    node = layout.text_node(block, "你把地图放在哪里了？我们必须在日落前找到它。", background, "jp")
+    assert node["textAlign"] == "left" and node["letterSpacing"] > 0
+    rows = node["text"].split("\n")
+    assert len(rows) >= 5 and len({len(row) for row in rows}) == 1
+    # Two columns of the original's size where the original column stood, its height or a little more.
+    assert len(rows[0]) == 2 and node["fontSize"] >= 40
+    assert 450 <= node["x"] and node["x"] + node["width"] <= 650 and 20 <= node["y"] and node["y"] + node["height"] <= 680
+    # Into English the same column becomes horizontal lines.
+    assert "\n" not in layout.text_node(block, "Where did you put the map?", background, "en")["text"]
 
 
 def test_project_document_has_the_editor_form():
@@ -161,7 +220,7 @@ def test_project_document_has_the_editor_form():
     assert base["id"] == "editor-image" and base["url"] == document["sourceImageUrl"] and base["locked"] is True
     assert text["tag"] == "Text" and text["id"].startswith("text-") and text["fontFamily"] == "source-sans-3"
     assert text["resizeFontSize"] is False and text["editConfig"] == {"lockRatio": "corner"}
-    assert text["strokeWidth"] == text["stroke"][0]["style"]["strokeWidth"]
+    assert text["strokeWidth"] == 0 and "stroke" not in text
 
 
 @pytest.mark.parametrize("text,expected", [

@@ -49,7 +49,8 @@ def test_a_run_without_a_translator_completes_with_the_recognised_text(work_dir)
     assert events[-1] == {"type": "completed", "inpainted_path": str(work_dir / "inpainted.png"),
                           "project_json_path": str(work_dir / "project.json")}
     assert "translate by hand" in events[-2]["message"]
-    for name in ("ocr.json", "ocr_debug.png", "mask.png", "inpainted.png", "translations.json", "project.json"):
+    for name in ("ocr.json", "ocr_debug.png", "mask.png", "inpainted.png", "translations.json", "project.json",
+                 "cover.png"):
         assert (work_dir / name).is_file()
     assert project_texts(work_dir) == [b["text"] for b in make_page("zh", "gradient").blocks]
     document = json.loads((work_dir / "project.json").read_text(encoding="utf-8"))

@@ -24,14 +24,14 @@ def free_port():
 class Service:
     """A service script running as a child process, as the application starts it."""
 
-    def __init__(self, name, port, data_dir, **env):
+    def __init__(self, name, port, data_dir, ready_seconds=60, **env):
         variable = "QUORVIN_OCR_PORT" if name == "ocr" else "QUORVIN_INPAINT_PORT"
         values = {variable: port, "QUORVIN_DATA_DIR": data_dir, "QUORVIN_SERVICE_TOKEN": TOKEN}
         values.update(env)
         self.port = port
         self.process = subprocess.Popen([PYTHON, script(f"{name}_service.py")], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=script_env(**values), text=True)
-        self.first_line = self._read_line(60)
+        self.first_line = self._read_line(ready_seconds)
         self._stderr = []
         threading.Thread(target=self._drain, daemon=True).start()
 

@@ -1,0 +1,147 @@
+"""Reading the lines that the text detector found: each is straightened, then read by the learned
+recogniser where its dictionary covers the language, else by Tesseract (its vertical model for
+columns)."""
+
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+import cv2
+import numpy as np
+
+from . import languages, tesseract_api
+from .glyphs import RegionContrast
+from .line_grouping import join_words
+
+# Languages whose every character the learned recogniser's dictionary holds.
+LEARNED_LANGUAGES = ("en", "zh")
+# A detected box this much taller than wide is a column of vertical text (in a language written so).
+VERTICAL_RATIO = 1.5
+# The detector's box across a line is about this many times the font size.
+BOX_TO_FONT_SIZE = 1.25
+MIN_CONFIDENCE = 50.0
+# A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
+MIN_SINGLE_CONFIDENCE = 90.0
+MIN_WORD_CONFIDENCE = 40.0
+
+
+def read_lines(rgb, detected, source_lang, reader, tesseract):
+    """Line records (box, text, conf, vertical, size, polarity) of the detected lines that read as text.
+
+    `tesseract(model)` lends a Tesseract engine for the calling thread (a context manager)."""
+    code = languages.normalise(source_lang)
+    horizontal_model, vertical_model = languages.tesseract_models(code)
+
+    def read(line):
+        return _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_model)
+
+    workers = max(1, min(len(detected), os.cpu_count() or 1))
+    if workers == 1:
+        results = [read(line) for line in detected]
+    else:
+        with ThreadPoolExecutor(max_workers=workers) as executor:
+            results = list(executor.map(read, detected))
+    return [result for result in results if result is not None]
+
+
+def _straightened(rgb, corners, width, height):
+    target = np.float32([[0, 0], [width, 0], [width, height], [0, height]])
+    matrix = cv2.getPerspectiveTransform(corners.astype(np.float32), target)
+    picture = cv2.warpPerspective(rgb, matrix, (width, height), flags=cv2.INTER_CUBIC, borderMode=cv2.BORDER_REPLICATE)
+    return picture, matrix
+
+
+def _grown(corners, margin):
+    """The quadrilateral grown outwards by a margin on every side."""
+    along = (corners[1] - corners[0]) / max(1e-6, np.linalg.norm(corners[1] - corners[0]))
+    across = (corners[3] - corners[0]) / max(1e-6, np.linalg.norm(corners[3] - corners[0]))
+    signs = np.float32([[-1, -1], [1, -1], [1, 1], [-1, 1]])
+    return (corners + margin * (signs[:, :1] * along + signs[:, 1:] * across)).astype(np.float32)
+
+
+def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_model):
+    width = np.linalg.norm(line.corners[1] - line.corners[0])
+    height = np.linalg.norm(line.corners[3] - line.corners[0])
+    if width < 4 or height < 4:
+        return None
+    vertical = vertical_model is not None and height >= VERTICAL_RATIO * width
+    # The detector's box hugs the letters; the background around them tells glyphs from it.
+    margin = 0.25 * min(width, height)
+    corners = _grown(line.corners, margin)
+    width, height = int(round(width + 2 * margin)), int(round(height + 2 * margin))
+    picture, matrix = _straightened(rgb, corners, width, height)
+    contrast = RegionContrast(picture, (0, 0, width, height), pad=max(2, int(margin)))
+    dark, light = contrast.polarity_shares()
+    if dark == 0 and light == 0:
+        return None
+    polarity = "dark" if dark >= light else "light"
+    outlined = contrast.outline()
+    if outlined is not None:
+        polarity = outlined[0]
+    if code in LEARNED_LANGUAGES and not vertical:
+        text, conf = reader.read(picture)
+    else:
+        text, conf = _tesseract_read(contrast, dark, light, vertical, tesseract,
+                                     vertical_model if vertical else horizontal_model)
+    text = text.strip()
+    letters = sum(1 for char in text if char.isalnum())
+    if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
+        return None
+    box = _glyph_box(contrast, matrix, vertical, margin, line.box)
+    size = max(1, int(round(min(width, height) - 2 * margin) / BOX_TO_FONT_SIZE))
+    return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
+            "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None}
+
+
+def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
+    candidates = ["any"]
+    if min(dark, light) > 0.2:
+        # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
+        candidates = ["dark", "light", "any"] if dark < light else ["light", "dark", "any"]
+    psm = tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if vertical else tesseract_api.PSM_SINGLE_LINE
+    best, best_score = ("", 0.0), -1.0
+    with tesseract(model) as engine:
+        for polarity in candidates:
+            image = contrast.recognition_image(polarity)
+            # A white margin lets the recogniser see where the line begins and ends.
+            image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
+            words = [word for found in engine.recognise(image, psm) for word in found.words
+                     if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
+            if not words:
+                continue
+            conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
+            text = join_words(words, vertical=vertical)
+            score = conf * len(text)
+            if score > best_score:
+                best, best_score = (text, conf), score
+            if conf >= 93:
+                break
+    return best
+
+
+def _glyph_box(contrast, matrix, vertical, margin, fallback):
+    """The page box of the line's glyphs; what lies in the margin beyond the detector's own box
+    across the line belongs to the neighbouring lines."""
+    glyphs = contrast.glyphs().copy()
+    band = int(margin * 0.6)
+    if vertical:
+        glyphs[:, :band] = False
+        glyphs[:, glyphs.shape[1] - band:] = False
+    else:
+        glyphs[:band] = False
+        glyphs[glyphs.shape[0] - band:] = False
+    rows, columns = np.nonzero(glyphs)
+    if rows.size < 4:
+        return [int(v) for v in fallback]
+    top, bottom = np.percentile(rows, [0.5, 99.5])
+    left, right = np.percentile(columns, [0.5, 99.5])
+    inverse = np.linalg.inv(matrix)
+    points = np.float32([[left, top], [right + 1, top], [right + 1, bottom + 1], [left, bottom + 1]])
+    page = cv2.perspectiveTransform(points[None], inverse)[0]
+    return [int(np.floor(page[:, 0].min())), int(np.floor(page[:, 1].min())),
+            int(np.ceil(page[:, 0].max())), int(np.ceil(page[:, 1].max()))]
+
+
+def _angle(corners):
+    """Degrees the line's baseline turns clockwise from horizontal."""
+    dx, dy = corners[1] - corners[0]
+    return round(float(np.degrees(np.arctan2(dy, dx))), 1)

@@ -1,0 +1,246 @@
+"""Generated comic and poster pages with known text: balloons of several shapes, outlined and boxed
+captions, vertical columns, tilted lines, and backgrounds of screentone, hatching, speed lines and
+photo-like noise. Each page keeps its text-free twin and the mask of the ink drawn, so that
+recognition, removal and layout can be measured against the truth."""
+
+import math
+import zlib
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+NOTO_CJK_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+CJK_INDEX = {"en": 2, "zh": 2, "cht": 3, "jp": 0, "kor": 1}
+LANGUAGES = ("en", "zh", "cht", "jp", "kor")
+
+# Lines of each balloon, as a letterer would break them.
+SENTENCES = {
+    "en": [["WHERE DID YOU", "PUT THE MAP?"], ["We need it before", "the sun goes down."], ["THEN LET'S GO", "RIGHT NOW!"],
+           ["The storm is", "getting closer."], ["Nobody knows what", "happened that night."], ["Hold on tight!"],
+           ["I told you so."], ["Meanwhile, at the", "old harbour..."]],
+    "zh": [["你把地图", "放在哪里了？"], ["我们必须在", "日落前找到它。"], ["那我们现在", "就出发吧！"], ["暴风雨", "越来越近了。"],
+           ["没有人知道", "那天晚上发生了什么。"], ["抓紧了！"], ["我早就告诉过你。"], ["与此同时，", "在老港口……"]],
+    "cht": [["你把地圖", "放在哪裡了？"], ["我們必須在", "日落前找到它。"], ["那我們現在", "就出發吧！"], ["暴風雨", "越來越近了。"],
+            ["沒有人知道", "那天晚上發生了什麼。"], ["抓緊了！"], ["我早就告訴過你。"], ["與此同時，", "在舊港口……"]],
+    "jp": [["地図はどこに", "置いたの？"], ["日が暮れる前に", "見つけないと。"], ["それじゃあ", "今すぐ行こう！"], ["嵐が", "近づいている。"],
+           ["あの夜何が起きたか", "誰も知らない。"], ["しっかりつかまって！"], ["だから言ったでしょ。"], ["その頃、", "古い港では……"]],
+    "kor": [["지도를 어디에", "두었어요?"], ["해가 지기 전에", "찾아야 해요."], ["그럼 지금 바로", "출발해요!"], ["폭풍이", "다가오고 있어요."],
+            ["그날 밤 무슨 일이", "있었는지 아무도 몰라요."], ["꽉 잡아요!"], ["내가 말했잖아요."], ["그 무렵,", "오래된 항구에서는……"]],
+}
+
+KINDS = ("clean balloons", "screentone", "captions", "tilted", "sizes over noise", "speed lines", "vertical",
+         "no text")
+# Kinds whose text is plain horizontal text in a clean balloon.
+CLEAN_KINDS = ("clean balloons",)
+
+
+class TextBox:
+    def __init__(self, lines, region, font_size, vertical, colour, outline, angle):
+        self.lines, self.region, self.font_size = lines, region, font_size
+        self.vertical, self.colour, self.outline, self.angle = vertical, colour, outline, angle
+
+    def text(self, lang):
+        return (" " if lang == "en" else "").join(self.lines)
+
+
+class ComicPage:
+    def __init__(self, image, clean, ink, boxes, lang, kind):
+        self.image, self.clean, self.ink, self.boxes, self.lang, self.kind = image, clean, ink, boxes, lang, kind
+
+
+def _font(lang, size, bold=False):
+    return ImageFont.truetype(NOTO_CJK_BOLD if bold else NOTO_CJK, size, index=CJK_INDEX[lang])
+
+
+# --- backgrounds ---
+
+def _art(kind, size, rng):
+    width, height = size
+    if kind in ("sizes over noise",):
+        base = rng.normal(0, 1, (height // 8 + 1, width // 8 + 1, 3))
+        low = np.array(Image.fromarray(((base - base.min()) / np.ptp(base) * 255).astype(np.uint8)).resize(
+            size, Image.BICUBIC), np.float32)
+        return np.clip(0.6 * low + 60 + rng.normal(0, 12, (height, width, 3)), 0, 255).astype(np.uint8)
+    canvas = Image.new("RGB", size, (236, 232, 224))
+    draw = ImageDraw.Draw(canvas)
+    if kind == "screentone":
+        for y in range(0, height, 8):
+            for x in range((y // 8) % 2 * 4, width, 8):
+                draw.ellipse([x, y, x + 3, y + 3], fill=(70, 70, 70))
+    elif kind in ("captions", "tilted"):
+        for offset in range(-height, width, 14):
+            draw.line([(offset, 0), (offset + height, height)], fill=(90, 90, 90), width=2)
+    elif kind == "speed lines":
+        cx, cy = width / 2, height / 2
+        for index in range(160):
+            angle = index * 2 * math.pi / 160 + rng.uniform(0, 0.02)
+            r0 = rng.uniform(0.35, 0.5) * min(width, height)
+            draw.line([(cx + r0 * math.cos(angle), cy + r0 * math.sin(angle)),
+                       (cx + 2000 * math.cos(angle), cy + 2000 * math.sin(angle))], fill=(40, 40, 40),
+                      width=int(rng.integers(1, 4)))
+    else:
+        draw.rectangle([0, int(height * 0.55), width, height], fill=(200, 210, 225))
+        draw.ellipse([int(width * 0.6), int(height * 0.6), int(width * 0.9), int(height * 0.95)], outline=(30, 30, 30),
+                     width=5)
+    # Panel borders.
+    draw.rectangle([10, 10, width - 10, height - 10], outline=(0, 0, 0), width=6)
+    return np.asarray(canvas)
+
+
+def _balloon(draw, shape, box, rng):
+    x0, y0, x1, y1 = box
+    white, black = (255, 255, 255), (0, 0, 0)
+    if shape == "ellipse":
+        draw.ellipse(box, fill=white, outline=black, width=4)
+    elif shape == "rounded":
+        draw.rounded_rectangle(box, radius=30, fill=white, outline=black, width=4)
+    elif shape == "rectangle":
+        draw.rectangle(box, fill=white, outline=black, width=3)
+    elif shape == "cloud":
+        cx, cy, rx, ry = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+        bumps = []
+        for index in range(14):
+            angle = index * 2 * math.pi / 14
+            bx, by = cx + rx * 0.92 * math.cos(angle), cy + ry * 0.92 * math.sin(angle)
+            bumps.append((bx, by))
+            r = 0.22 * min(rx, ry) + 18
+            draw.ellipse([bx - r, by - r, bx + r, by + r], fill=white, outline=black, width=4)
+        draw.ellipse([x0 + 8, y0 + 8, x1 - 8, y1 - 8], fill=white)
+    else:  # spiky
+        cx, cy, rx, ry = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+        points = []
+        for index in range(36):
+            angle = index * 2 * math.pi / 36
+            scale = 1.0 if index % 2 == 0 else 0.82
+            points.append((cx + rx * scale * math.cos(angle), cy + ry * scale * math.sin(angle)))
+        draw.polygon(points, fill=white, outline=black)
+        draw.line(points + points[:1], fill=black, width=4)
+
+
+SHAPES = ("ellipse", "rounded", "cloud", "spiky", "rectangle")
+
+
+# --- text ---
+
+def _text_layer(lines, face, vertical, colour, outline, line_gap):
+    """The block of text drawn on a transparent layer, and the layer's size."""
+    probe = ImageDraw.Draw(Image.new("L", (1, 1)))
+    stroke = max(2, face.size // 12) if outline else 0
+    if vertical:
+        step = int(face.size * 1.05)
+        column = int(face.size * line_gap)
+        width = column * len(lines) + 2 * stroke + 4
+        height = step * max(len(line) for line in lines) + 2 * stroke + 4
+        layer = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(layer)
+        for index, line in enumerate(lines):
+            x = width - stroke - 2 - column * (index + 1) + (column - face.size) // 2
+            for position, char in enumerate(line):
+                draw.text((x, stroke + 2 + position * step), char, font=face, fill=colour,
+                          stroke_width=stroke, stroke_fill=outline)
+        return layer
+    widths = [probe.textlength(line, font=face) for line in lines]
+    step = int(face.size * line_gap)
+    width = int(max(widths)) + 2 * stroke + 8
+    height = step * len(lines) + 2 * stroke + 8
+    layer = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(layer)
+    for index, (line, line_width) in enumerate(zip(lines, widths)):
+        draw.text(((width - line_width) / 2, stroke + 2 + index * step), line, font=face, fill=colour,
+                  stroke_width=stroke, stroke_fill=outline)
+    return layer
+
+
+def _place(page, layer, centre, angle):
+    if angle:
+        layer = layer.rotate(angle, resample=Image.BICUBIC, expand=True)
+    x = int(centre[0] - layer.width / 2)
+    y = int(centre[1] - layer.height / 2)
+    page.alpha_composite(layer, (x, y))
+    ink = np.zeros((page.height, page.width), bool)
+    alpha = np.asarray(layer)[..., 3] > 64
+    ink[y:y + layer.height, x:x + layer.width] = alpha[:page.height - y, :page.width - x]
+    return ink
+
+
+def make_comic_page(lang, kind, seed=0, size=(1600, 1200)):
+    """A page of one kind in one language, with the truth about every text box on it."""
+    rng = np.random.default_rng(zlib.crc32(f"{lang}|{kind}|{seed}".encode()))
+    width, height = size
+    art = Image.fromarray(_art(kind, size, rng)).convert("RGBA")
+    draw = ImageDraw.Draw(art)
+    sentences = SENTENCES[lang]
+    order = rng.permutation(len(sentences))
+    boxes, layers = [], []
+    if kind == "no text":
+        # Shapes that look a little like letters: a circle, a cross, a ring of strokes.
+        draw.ellipse([300, 300, 420, 420], outline=(0, 0, 0), width=6)
+        draw.line([(900, 300), (1000, 420)], fill=(0, 0, 0), width=6)
+        draw.line([(1000, 300), (900, 420)], fill=(0, 0, 0), width=6)
+        _balloon(draw, "ellipse", (600, 700, 1000, 950), rng)
+    elif kind == "captions":
+        # Two outlined captions straight on the art and two black caption boxes.
+        spots = [(width * 0.3, height * 0.2), (width * 0.68, height * 0.48)]
+        for index, centre in enumerate(spots):
+            lines = sentences[order[index]]
+            face = _font(lang, int(rng.integers(32, 44)), bold=True)
+            layers.append((lines, face, centre, False, (255, 255, 255), (0, 0, 0), 0, None))
+        for index, (x0, y0) in enumerate([(120, 760), (860, 900)]):
+            lines = sentences[order[2 + index]]
+            face = _font(lang, int(rng.integers(24, 32)))
+            text_w = max(ImageDraw.Draw(art).textlength(line, font=face) for line in lines)
+            box = (x0, y0, int(x0 + text_w + 60), int(y0 + len(lines) * face.size * 1.35 + 40))
+            draw.rectangle(box, fill=(15, 15, 15))
+            layers.append((lines, face, ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), False, (250, 250, 250), None,
+                           0, box))
+    else:
+        vertical = kind == "vertical" and lang != "en"
+        count = 4
+        slots = [(0.05, 0.06, 0.47, 0.44), (0.53, 0.06, 0.95, 0.44), (0.05, 0.54, 0.47, 0.93), (0.53, 0.54, 0.95, 0.93)]
+        for index in range(count):
+            lines = sentences[order[index]]
+            if kind == "sizes over noise":
+                font_size = (14, 22, 40, 60)[index]
+            else:
+                font_size = int(rng.integers(26, 40))
+            face = _font(lang, font_size, bold=kind == "sizes over noise" and font_size >= 40)
+            angle = float(rng.uniform(2, 5) * rng.choice([-1, 1])) if kind == "tilted" else 0.0
+            layer = _text_layer(lines, face, vertical, (0, 0, 0), None, 1.3 if not vertical else 1.25)
+            sx0, sy0, sx1, sy1 = slots[index]
+            cx = (sx0 + sx1) / 2 * width + rng.uniform(-30, 30)
+            cy = (sy0 + sy1) / 2 * height + rng.uniform(-20, 20)
+            # Balloons fit the text tightly, as letterers draw them.
+            pad_x, pad_y = layer.width * 0.22 + 24, layer.height * 0.32 + 22
+            shape = SHAPES[(index + seed) % len(SHAPES)]
+            if shape in ("cloud", "spiky"):
+                pad_x, pad_y = pad_x + 30, pad_y + 30
+            region = (int(cx - layer.width / 2 - pad_x), int(cy - layer.height / 2 - pad_y),
+                      int(cx + layer.width / 2 + pad_x), int(cy + layer.height / 2 + pad_y))
+            if kind == "sizes over noise" and font_size < 30:
+                region = None  # small text straight on the picture, as a sign or a caption
+            else:
+                _balloon(draw, shape, region, rng)
+            layers.append((lines, face, (cx, cy), vertical, (0, 0, 0), None, angle, region))
+    clean = np.asarray(art.convert("RGB")).copy()
+    page = art
+    ink = np.zeros((height, width), bool)
+    for lines, face, centre, vertical, colour, outline, angle, region in layers:
+        layer = _text_layer(lines, face, vertical, colour, outline, 1.3 if not vertical else 1.25)
+        drawn = _place(page, layer, centre, angle)
+        ink |= drawn
+        ys, xs = np.nonzero(drawn)
+        text_box = (int(xs.min()), int(ys.min()), int(xs.max()) + 1, int(ys.max()) + 1)
+        # Text straight on the artwork owns the area around it, a letter size wide.
+        boxes.append(TextBox(list(lines), region or _grow(text_box, face.size, size), face.size, vertical, colour,
+                             outline, angle))
+        boxes[-1].text_box = text_box
+    image = np.asarray(page.convert("RGB"))
+    if kind == "sizes over noise":
+        image = np.asarray(Image.fromarray(image).filter(ImageFilter.GaussianBlur(0.6)))
+    return ComicPage(image, clean, ink, boxes, lang, kind)
+
+
+def _grow(box, margin, size):
+    return (max(0, box[0] - margin), max(0, box[1] - margin), min(size[0], box[2] + margin),
+            min(size[1], box[3] + margin))

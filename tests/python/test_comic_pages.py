@@ -1,0 +1,129 @@
+"""The engine on generated comic pages with the learned models: reading, removal and layout per
+page kind, the models themselves, and the classical way without them."""
+
+import os
+
+import numpy as np
+import pytest
+from PIL import Image, ImageDraw, ImageFont
+
+import page_scores
+from comic_pages import SENTENCES, make_comic_page
+from conftest import PYTHON_DIR
+from pipeline import inpainting, layout, text_layout
+from pipeline.masking import glyph_mask
+
+MODELS_DIR = os.path.join(PYTHON_DIR, "models")
+needs_models = pytest.mark.skipif(not os.path.isfile(os.path.join(MODELS_DIR, "ppocr", "det.onnx")),
+                                  reason="text models not installed (setup/models/install.sh)")
+
+
+@pytest.fixture(scope="module")
+def learned():
+    from pipeline.recognition import Recogniser
+
+    saved = os.environ.get("QUORVIN_MODELS_DIR")
+    os.environ["QUORVIN_MODELS_DIR"] = MODELS_DIR
+    try:
+        recogniser = Recogniser()
+        assert recogniser.text_models() is not None
+    finally:
+        if saved is None:
+            os.environ.pop("QUORVIN_MODELS_DIR", None)
+        else:
+            os.environ["QUORVIN_MODELS_DIR"] = saved
+    return recogniser
+
+
+def _translation(lang, target, text):
+    """The known sentence closest to what was read, in the target language."""
+    from pages import character_error_rate
+
+    separator = " " if lang == "en" else ""
+    index = min(range(len(SENTENCES[lang])),
+                key=lambda i: character_error_rate(separator.join(SENTENCES[lang][i]), text, lang))
+    return (" " if target == "en" else "").join(SENTENCES[target][index])
+
+
+# Page kinds with what they must reach: accuracy over the boxes, boxes missed, ink left.
+PAGE_KINDS = [
+    ("en", "clean balloons", "zh", 0.95, 0, 0.03),
+    ("zh", "clean balloons", "en", 0.95, 0, 0.03),
+    ("kor", "clean balloons", "en", 0.9, 0, 0.03),
+    ("cht", "screentone", "en", 0.85, 0, 0.05),
+    # A smooth fill over hatching keeps a few pixels darker than the ground at the edges.
+    ("en", "captions", "zh", 0.85, 0, 0.1),
+    ("jp", "vertical", "zh", 0.75, 0, 0.05),
+    ("zh", "tilted", "en", 0.85, 0, 0.05),
+    ("en", "speed lines", "zh", 0.9, 0, 0.05),
+]
+
+
+@needs_models
+@pytest.mark.parametrize("lang,kind,target,accuracy,missed,ink", PAGE_KINDS)
+def test_a_page_is_read_cleaned_and_lettered(learned, lang, kind, target, accuracy, missed, ink):
+    page = make_comic_page(lang, kind)
+    blocks = learned.recognise(page.image, lang)
+    accuracies, missed_boxes, spurious = page_scores.reading(page, [(b["box"], b["text"]) for b in blocks])
+    assert np.mean(accuracies) >= accuracy and missed_boxes <= missed and spurious == 0, [b["text"] for b in blocks]
+    # One balloon, one block.
+    assert len(blocks) == len(page.boxes)
+    cleaned = inpainting.classical(page.image, glyph_mask(page.image, blocks) > 0)
+    assert page_scores.ink_left(page, cleaned) <= ink
+    assert page_scores.repainted_without_text(page, cleaned) < 0.002
+    texts = {b["id"]: _translation(lang, target, b["text"]) for b in blocks}
+    nodes = layout.layout_page(blocks, texts, cleaned, target)
+    assert page_scores.layout_faults(page, nodes, blocks) == (0, 0)
+    for node, block in zip(nodes, blocks):
+        assert node["fontSize"] >= 0.6 * block["lineSize"], node["text"]
+        if target == "en":
+            style = text_layout.Style(node["fontFamily"], node["fontSize"], language="en")
+            lines = text_layout.break_lines(node["text"], style, node["width"])
+            assert page_scores.broken_words(lines, node["text"]) == 0, lines
+
+
+@needs_models
+@pytest.mark.xfail(strict=True, reason="over hatching the outline is taken for the fill: colours come out swapped")
+def test_outlined_captions_keep_their_colours(learned):
+    page = make_comic_page("en", "captions")
+    blocks = learned.recognise(page.image, "en")
+    outlined = [b for b in blocks if b.get("outlineColor")]
+    assert len(outlined) == 2
+    for block in outlined:
+        node = layout.text_node(block, "描边文字", page.clean, "zh")
+        assert node["fill"] == "#ffffff" or min(int(node["fill"][i:i + 2], 16) for i in (1, 3, 5)) > 200
+        assert node["stroke"][0]["color"] < "#404040"
+
+
+@needs_models
+def test_a_page_without_text_is_left_alone(learned):
+    page = make_comic_page("en", "no text")
+    assert learned.recognise(page.image, "en") == []
+    assert learned.recognise(page.image, "zh") == []
+
+
+@needs_models
+def test_the_converted_models_detect_and_read_a_word(learned):
+    picture = Image.new("RGB", (320, 120), (250, 250, 250))
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 40, index=2)
+    ImageDraw.Draw(picture).text((40, 30), "HELLO 你好", font=face, fill=(20, 20, 20))
+    rgb = np.asarray(picture)
+    models = learned.text_models()
+    lines = models.detector.detect(rgb)
+    assert len(lines) == 1
+    x0, y0, x1, y1 = lines[0].box
+    assert x0 < 45 and x1 > 230 and y0 < 45 and y1 > 70
+    straight = rgb[max(0, y0):y1, max(0, x0):x1]
+    text, confidence = models.reader.read(straight)
+    assert text.replace(" ", "") == "HELLO你好" and confidence > 80
+
+
+def test_without_the_model_files_recognition_works_the_classical_way_and_says_so():
+    from pages import make_page
+    from pipeline.recognition import Recogniser
+
+    said = []
+    recogniser = Recogniser(said.append)
+    page = make_page("en", "plain")
+    assert [b["text"] for b in recogniser.recognise(page.image, "en")] == page.text
+    assert len(said) == 1 and "not installed" in said[0] and "classical" in said[0]
