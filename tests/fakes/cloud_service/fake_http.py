@@ -4,6 +4,9 @@ Endpoint groups live in their own modules and register their routes with `FakeSe
 group (the page's sign-in sessions, profile or catalogue, say) is one more module with a `register`
 function, listed in server.py.
 
+Answers carry CORS headers for the page's origins (cors.py); browsers' OPTIONS checks are answered
+and not recorded.
+
 Control endpoints, all under /__control/ and never recorded:
   POST /__control/script  {"method": "GET", "path": "/tasks/*", "responses": [answer, ...]}
       queues the next answers of an endpoint; "path" is exact, or a prefix when it ends in "*".
@@ -11,6 +14,7 @@ Control endpoints, all under /__control/ and never recorded:
   GET  /__control/state   the whole state.
   GET  /__control/requests  every recorded request, oldest first.
   POST /__control/reset   forgets scripts, recorded requests and state changes.
+  Endpoint groups add their own with `FakeService.control_route`.
 
 An answer (scripted, or built by an endpoint) is an object:
   status (default 200), headers ({name: value}), one of json / body (text) / body_base64,
@@ -27,6 +31,8 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import cors
 
 
 def json_answer(value, status=200):
@@ -91,6 +97,7 @@ class FakeService:
         self.initial_state = copy.deepcopy(initial_state)
         self.state = copy.deepcopy(initial_state)
         self.routes = []
+        self.controls = {}
         self.scripts = []
         self.recorded = []
         self.base_url = ""
@@ -100,6 +107,10 @@ class FakeService:
     def route(self, method, pattern, handler):
         """Registers handler(service, request, match) for a path; pattern is exact or ends in "*"."""
         self.routes.append((method, pattern, handler))
+
+    def control_route(self, method, name, handler):
+        """Registers handler(service, request) for /__control/<name>; it takes the service lock itself."""
+        self.controls[(method, name)] = handler
 
     @staticmethod
     def matches(pattern, path):
@@ -119,6 +130,9 @@ class FakeService:
 
     def control(self, request):
         name = request.path[len("/__control/"):]
+        handler = self.controls.get((request.method, name))
+        if handler is not None:
+            return handler(self, request)
         with self.lock:
             if name == "script" and request.method == "POST":
                 script = request.json()
@@ -141,6 +155,8 @@ class FakeService:
         return json_answer({"message": "unknown control " + name}, 404)
 
     def answer(self, request):
+        if request.method == "OPTIONS":
+            return cors.preflight(request)
         if request.path.startswith("/__control/"):
             return self.control(request)
         with self.lock:
@@ -167,18 +183,20 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length > 0 else b""
         request = Request(self.command, self.path, list(self.headers.items()), body)
         answer = self.service.answer(request)
-        self.send_answer(answer)
+        self.send_answer(answer, cors.answer_headers(request.header("Origin")))
 
     do_GET = handle_any
     do_POST = handle_any
     do_PUT = handle_any
     do_DELETE = handle_any
+    do_OPTIONS = handle_any
 
-    def send_answer(self, answer):
+    def send_answer(self, answer, cors_headers):
         time.sleep(answer.get("delay_ms", 0) / 1000)
         body, content_type = answer_body(answer)
         self.send_response(answer.get("status", 200))
-        headers = dict(answer.get("headers", {}))
+        headers = dict(cors_headers)
+        headers.update(answer.get("headers", {}))
         headers.setdefault("Content-Type", content_type)
         for name, value in headers.items():
             self.send_header(name, value)
