@@ -1,9 +1,19 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { HomeView } from './views/HomeView';
+import { App } from './app/App';
+import { afterTextsLoaded } from './app/startup';
+import { initI18n, initialUiLanguage } from './i18n';
+import { applyThemeMode, storedThemeMode } from './theme/themeMode';
+import './theme/theme.css';
+
+applyThemeMode(storedThemeMode());
+
+const language = initialUiLanguage();
+document.documentElement.setAttribute('lang', language);
+void initI18n(language).then(afterTextsLoaded);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <HomeView />
+    <App />
   </StrictMode>,
 );

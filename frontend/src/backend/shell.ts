@@ -14,18 +14,31 @@ declare global {
 }
 
 export function desktopShell(): QuorvinShell | undefined {
-  return typeof window === 'undefined' ? undefined : window.__QUORVIN_SHELL__;
+  try {
+    const shell = typeof window === 'undefined' ? undefined : window.__QUORVIN_SHELL__;
+    return shell && typeof shell.invoke === 'function' ? shell : undefined;
+  } catch {
+    return undefined;
+  }
 }
 
 export function isDesktopShell(): boolean {
   return desktopShell() !== undefined;
 }
 
-// Rejects with the backend's plain error text, unchanged.
+// The one way a command is called. Rejects with the backend's plain error text, unchanged; outside
+// the shell with an error object, which views handle like any failure.
 export function invokeCommand<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const shell = desktopShell();
   if (!shell) return Promise.reject(new Error('desktop shell not available'));
   return shell.invoke<T>(cmd, args);
+}
+
+// A gated shell operation (window title and theme, message box, opener).
+export function invokePlugin<T>(op: string, args: Record<string, unknown> = {}): Promise<T> {
+  const shell = desktopShell();
+  if (!shell) return Promise.reject(new Error('desktop shell not available'));
+  return shell.plugin<T>(op, args);
 }
 
 // A local file as the webview loads it through the asset scheme.

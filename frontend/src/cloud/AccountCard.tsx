@@ -1,62 +1,60 @@
 // The account panel at the top of both cloud tabs.
+import { Cloud } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { Button } from '../app/ui/Button';
+import { Spinner } from '../app/ui/Spinner';
 import { accountLabel } from './authSession';
 import { useAuth } from './AuthProvider';
 import { openRechargePage } from './recharge';
 
-function CloudIcon() {
-  return (
-    <svg className="account-card__icon" viewBox="0 0 24 24" width="20" height="20" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
-      <path d="M17.5 19H9a7 7 0 1 1 6.71-9h1.79a4.5 4.5 0 1 1 0 9Z" />
-    </svg>
-  );
-}
-
 export function AccountCard() {
   const { t } = useTranslation();
   const auth = useAuth();
-  const session = auth.session;
+  const session = auth.isAuthenticated ? auth.session : null;
 
   return (
-    <section className="account-card">
-      <div className="account-card__row">
-        <div className="account-card__intro">
-          <CloudIcon />
-          <div>
-            <div className="account-card__title">{t('cloud.accountTitle')}</div>
-            <div className="account-card__hint">{t('createTab.cloudHint')}</div>
+    <section className="rounded-lg border bg-card p-4 text-card-foreground">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <div className="flex min-w-0 items-center gap-3">
+          <Cloud aria-hidden="true" className="size-5 shrink-0 text-primary" />
+          <div className="min-w-0">
+            <h2 className="text-sm font-semibold">{t('cloud.accountTitle')}</h2>
+            <p className="text-xs text-muted-foreground">{t('createTab.cloudHint')}</p>
           </div>
         </div>
-        <div className="account-card__actions">
+        <div className="flex min-w-0 items-center gap-2">
           {auth.loading ? (
-            <span className="account-card__status">{t('cloud.checkingLogin')}</span>
-          ) : auth.isAuthenticated && session ? (
+            <span className="text-sm text-muted-foreground">{t('cloud.checkingLogin')}</span>
+          ) : session ? (
             <>
-              <span className="account-card__name">{accountLabel(session)}</span>
-              <span className="account-card__badge">{t('cloud.pointsBalance', { balance: session.pointsBalance ?? 0 })}</span>
-              <button type="button" onClick={openRechargePage}>
+              <span className="max-w-48 truncate text-sm font-medium">{accountLabel(session)}</span>
+              <span className="rounded-full bg-secondary px-2 py-0.5 text-xs text-secondary-foreground">
+                {t('cloud.pointsBalance', { balance: session.pointsBalance ?? 0 })}
+              </span>
+              <Button size="sm" variant="outline" onClick={openRechargePage}>
                 {t('cloud.recharge')}
-              </button>
-              <button type="button" onClick={auth.logout}>
+              </Button>
+              <Button size="sm" variant="ghost" onClick={auth.logout}>
                 {t('cloud.logout')}
-              </button>
+              </Button>
             </>
           ) : (
-            <button type="button" disabled={auth.loginPending} onClick={() => auth.loginWithBrowser().catch(() => undefined)}>
+            // The failure is shown from the account state below.
+            <Button size="sm" disabled={auth.loginPending} onClick={() => auth.loginWithBrowser().catch(() => undefined)}>
               {auth.loginPending ? (
                 <>
-                  <span className="spinner" aria-hidden="true" />
+                  <Spinner />
                   {t('cloud.waitingBrowser')}
                 </>
               ) : (
                 t('cloud.login')
               )}
-            </button>
+            </Button>
           )}
         </div>
       </div>
-      {auth.error && <p className="account-card__error">{auth.error}</p>}
-      {!auth.loading && !auth.isAuthenticated && <p className="account-card__hint">{t('cloud.loginHint')}</p>}
+      {auth.error && <p className="mt-2 text-sm break-words text-destructive">{auth.error}</p>}
+      {!auth.loading && !session && <p className="mt-2 text-xs text-muted-foreground">{t('cloud.loginHint')}</p>}
     </section>
   );
 }

@@ -1,8 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { onWindowEvent } from '../app/windowEvents';
 import type { AuthSession } from './authSession';
 import { CloudAccount, type AccountSnapshot } from './cloudAccount';
-
-export const CLOUD_API_BASE_URL_CHANGED_EVENT = 'quorvin:cloud-api-base-url-changed';
 
 export interface AuthState extends AccountSnapshot {
   isAuthenticated: boolean;
@@ -20,8 +19,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     void account.start();
     // Tokens belong to one service: another base URL means signing out.
-    window.addEventListener(CLOUD_API_BASE_URL_CHANGED_EVENT, account.logout);
-    return () => window.removeEventListener(CLOUD_API_BASE_URL_CHANGED_EVENT, account.logout);
+    return onWindowEvent('quorvin:cloud-api-base-url-changed', account.logout);
   }, [account]);
 
   const value = useMemo<AuthState>(

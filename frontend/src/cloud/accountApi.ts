@@ -1,10 +1,10 @@
 // The cloud service's sign-in, profile, catalogue and flag requests.
-import { desktopShell } from '../backend/shell';
+import { invokePlugin } from '../backend/shell';
+import { getCurrentUiLanguage } from '../i18n/currentLanguage';
 import type { UserProfile } from './authSession';
 import { catalogLocale } from './catalogLocale';
 import type { ProductCatalog } from './catalog';
 import { requestCloudJson, requestCloudPlain } from './cloudFetch';
-import { getCurrentUiLanguage } from './cloudEndpoint';
 import { cloudDeviceId } from './deviceId';
 
 export interface SignInSessionCreated {
@@ -38,7 +38,7 @@ export interface RuntimeEnvConfigEntry {
 // The version the shell reports, trimmed; empty when it cannot be read.
 async function applicationVersion(): Promise<string> {
   try {
-    const version = await desktopShell()?.plugin<string>('app.version');
+    const version = await invokePlugin<string>('app.version');
     return typeof version === 'string' ? version.trim() : '';
   } catch {
     return '';

@@ -1,5 +1,6 @@
 // One cloud AI image edit: charge, create the task, follow it, download the result, refund on failure.
-import { assetUrl, invokeCommand } from '../backend/shell';
+import { downloadUrlToLocal, readSecurityScopedFile } from '../backend/commands';
+import { assetUrl } from '../backend/shell';
 import { buildEditForm, composeEditPrompt } from './aiEditForm';
 import { pickResultUrl, pollEditTask } from './aiEditPolling';
 import { chargeEdit, createEditTask, refundEdit, type EditCharge } from './aiEditRequest';
@@ -20,25 +21,12 @@ export function refundOwed(charge: EditCharge): boolean {
   return (typeof charge.cost === 'number' && charge.cost > 0) || charge.skipped !== true;
 }
 
-function commandError(error: unknown, fallback: string): Error {
-  if (error instanceof Error && error.message.trim()) return error;
-  if (typeof error === 'string' && error.trim()) return new Error(error);
-  return new Error(fallback);
-}
-
+// The command's text, as an error object like every other failure of the run.
 async function readFile(path: string): Promise<Uint8Array> {
   try {
-    return Uint8Array.from(await invokeCommand<number[]>('read_security_scoped_file', { path }));
+    return await readSecurityScopedFile(path);
   } catch (error) {
     throw error instanceof Error ? error : new Error(String(error));
-  }
-}
-
-async function download(url: string, destination: string): Promise<void> {
-  try {
-    await invokeCommand('download_url_to_local', { url, destination });
-  } catch (error) {
-    throw commandError(error, '下载结果失败: ' + url);
   }
 }
 
@@ -67,7 +55,7 @@ export async function runCloudImageEdit(input: CloudImageEditInput): Promise<str
     if (final.status !== 'success') throw new Error(final.errorMessage || '云端 AI 编辑失败');
     const url = pickResultUrl(final.output);
     if (!url) throw new Error('云端任务未返回图片');
-    await download(url, input.outputPath);
+    await downloadUrlToLocal(url, input.outputPath);
     if (!(await loadsAsImage(input.outputPath))) throw new Error('下载的图片无法加载，请重试');
     return input.outputPath;
   } catch (error) {

@@ -1,4 +1,5 @@
 // The signed-in user as the page keeps it in local storage, tokens included.
+import { LOCAL_SETTINGS, readSetting, removeSetting, writeSetting } from '../app/localSettings';
 
 export interface AuthSession {
   userId?: unknown;
@@ -22,11 +23,9 @@ export interface UserProfile {
   membership?: unknown;
 }
 
-export const AUTH_SESSION_KEY = 'quorvin-auth-session';
-
 export function readStoredSession(): AuthSession | null {
   try {
-    const value: unknown = JSON.parse(localStorage.getItem(AUTH_SESSION_KEY) ?? '');
+    const value: unknown = JSON.parse(readSetting(LOCAL_SETTINGS.authSession) ?? '');
     return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as AuthSession) : null;
   } catch {
     return null;
@@ -34,11 +33,11 @@ export function readStoredSession(): AuthSession | null {
 }
 
 export function storeSession(session: AuthSession): void {
-  localStorage.setItem(AUTH_SESSION_KEY, JSON.stringify(session));
+  writeSetting(LOCAL_SETTINGS.authSession, JSON.stringify(session));
 }
 
 export function forgetStoredSession(): void {
-  localStorage.removeItem(AUTH_SESSION_KEY);
+  removeSetting(LOCAL_SETTINGS.authSession);
 }
 
 // The profile replaces all seven profile fields: one it lacks becomes absent.

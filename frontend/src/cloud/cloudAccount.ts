@@ -1,5 +1,6 @@
 // The cloud account state every view shares: the start-up check, browser sign-in, profile and sign-out.
-import { desktopShell } from '../backend/shell';
+import { openUrl } from '../backend/nativeShell';
+import { isDesktopShell } from '../backend/shell';
 import { isWellFormedAccessToken } from './accessToken';
 import { createSignInSession, fetchUserProfile } from './accountApi';
 import { forgetStoredSession, mergeProfile, readStoredSession, storeSession, type AuthSession } from './authSession';
@@ -88,7 +89,6 @@ export class CloudAccount {
 
 // The user's default browser, through the shell's opener; a plain browser opens a new tab.
 export async function openInBrowser(url: string): Promise<void> {
-  const shell = desktopShell();
-  if (shell) await shell.plugin('opener.open_url', { url });
+  if (isDesktopShell()) await openUrl(url);
   else window.open(url, '_blank', 'noopener');
 }

@@ -1,5 +1,5 @@
 // The one routine behind every request the page sends to the cloud service itself.
-import { getCloudApiBaseUrl, joinCloudApiUrl } from './cloudEndpoint';
+import { getCloudApiBaseUrl, joinCloudApiUrl } from './baseUrl';
 
 export interface CloudFetchOptions {
   // Aborts the request (body included) after this long; no limit when absent.

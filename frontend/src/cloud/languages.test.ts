@@ -24,7 +24,7 @@ describe('stored language pair', () => {
   let storage: MemoryStorage;
   beforeEach(() => {
     storage = new MemoryStorage();
-    vi.stubGlobal('localStorage', storage);
+    vi.stubGlobal('window', { localStorage: storage });
   });
   afterEach(() => vi.unstubAllGlobals());
 

@@ -1,5 +1,5 @@
 import { openInBrowser } from './cloudAccount';
-import { websiteUrl } from './cloudEndpoint';
+import { websiteUrl } from './baseUrl';
 
 // The website's points top-up page, in the user's browser; a failure to open it is ignored.
 export function openRechargePage(): void {

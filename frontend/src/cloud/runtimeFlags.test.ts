@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RuntimeEnvConfigEntry } from './accountApi';
+import { flagsFromConfigs } from './runtimeFlags';
 import { fakeCloud, fakePage } from './testing/fakeBrowser';
 
 const entry = (envKey: string, valueTemplate: string, extra: Partial<RuntimeEnvConfigEntry> = {}): RuntimeEnvConfigEntry => ({
@@ -28,8 +29,7 @@ describe('flags from runtime-env configs', () => {
     ['a disabled entry is ignored', [entry(SWITCH, '0', { enabled: false })], true, true],
     ['a non-global scope is ignored', [entry(SWITCH, '0', { scopeType: 'user' })], true, true],
     ['the first matching entry decides', [entry(SWITCH, 'no'), entry(SWITCH, 'yes')], false, true],
-  ])('%s', async (_name, entries, showEngineTabSwitch, showImageAiEdit) => {
-    const { flagsFromConfigs } = await freshFlags();
+  ])('%s', (_name, entries, showEngineTabSwitch, showImageAiEdit) => {
     expect(flagsFromConfigs(entries)).toEqual({ showEngineTabSwitch, showImageAiEdit });
   });
 });

@@ -1,5 +1,6 @@
 // Feature flags the cloud service sets for this application, cached for the page's lifetime.
 import { useEffect, useState } from 'react';
+import { onWindowEvent } from '../app/windowEvents';
 import { fetchRuntimeEnvConfigs, type RuntimeEnvConfigEntry } from './accountApi';
 
 export interface RuntimeFlags {
@@ -8,8 +9,6 @@ export interface RuntimeFlags {
 }
 
 export const DEFAULT_RUNTIME_FLAGS: RuntimeFlags = { showEngineTabSwitch: true, showImageAiEdit: true };
-
-export const RUNTIME_ENV_CONFIG_UPDATED_EVENT = 'quorvin:runtime-env-config-updated';
 
 const FLAG_KEYS: Record<keyof RuntimeFlags, string> = {
   showEngineTabSwitch: 'TRANSLATE_SHOW_ENGINE_TAB_SWITCH',
@@ -69,14 +68,10 @@ export function useRuntimeFlags(): RuntimeFlags {
   useEffect(() => {
     let shown = true;
     void loadRuntimeFlags().then((loaded) => shown && setFlags(loaded));
-    const onUpdate = (event: Event) => {
-      const detail = (event as CustomEvent<{ flags?: RuntimeFlags }>).detail;
-      if (detail?.flags) setFlags(detail.flags);
-    };
-    window.addEventListener(RUNTIME_ENV_CONFIG_UPDATED_EVENT, onUpdate);
+    const stopListening = onWindowEvent('quorvin:runtime-env-config-updated', ({ flags: reloaded }) => setFlags(reloaded));
     return () => {
       shown = false;
-      window.removeEventListener(RUNTIME_ENV_CONFIG_UPDATED_EVENT, onUpdate);
+      stopListening();
     };
   }, []);
   return flags;

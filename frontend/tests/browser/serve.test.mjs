@@ -16,14 +16,14 @@ after(async () => {
   await app?.stop();
 });
 
-test('the served page shows the product and a command answer', async () => {
-  const page = await browser.newPage();
+test('the served page shows the application frame', async () => {
+  const context = await browser.newContext({ locale: 'zh-CN' });
+  const page = await context.newPage();
   await page.goto(app.url);
   assert.equal(new URL(page.url()).search, '', 'the token leaves the address after the first visit');
-  await page.getByText('岚舟图片翻译', { exact: true }).waitFor();
-  const status = page.getByTestId('runtime-status');
-  await status.filter({ hasText: 'Translation runtime not installed' }).waitFor();
+  await page.getByRole('button', { name: '新建' }).waitFor();
   assert.equal(await page.title(), '岚舟图片翻译');
+  await context.close();
 });
 
 test('the bridge rejects with the plain error text and gates shell operations', async () => {

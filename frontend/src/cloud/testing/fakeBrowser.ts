@@ -70,8 +70,7 @@ export function fakePage(shell: Partial<FakeShell> | null = {}) {
   const storage = new MemoryStorage();
   const fullShell =
     shell === null ? undefined : { invoke: vi.fn(), plugin: vi.fn(async () => null), assetBase: 'asset://localhost/', ...shell };
-  vi.stubGlobal('localStorage', storage);
-  vi.stubGlobal('window', { __QUORVIN_SHELL__: fullShell, addEventListener: vi.fn(), removeEventListener: vi.fn() });
-  vi.stubGlobal('document', { documentElement: { lang: 'zh-CN' } });
+  vi.stubGlobal('window', { __QUORVIN_SHELL__: fullShell, localStorage: storage, addEventListener: vi.fn(), removeEventListener: vi.fn() });
+  vi.stubGlobal('document', { documentElement: { getAttribute: (name: string) => (name === 'lang' ? 'zh-CN' : null) } });
   return { storage, shell: fullShell };
 }

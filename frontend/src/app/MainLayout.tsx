@@ -1,0 +1,93 @@
+import { FolderKanban, ImagePlus, Layers, ListTodo, Settings, type LucideIcon } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate, useSearchParams } from 'react-router';
+import { BatchView } from '../views/batch/BatchView';
+import { ProjectsView } from '../views/projects/ProjectsView';
+import { SettingsView } from '../views/settings/SettingsView';
+import { TasksView } from '../views/tasks/TasksView';
+import { UploadView } from '../views/upload/UploadView';
+import { LanguageMenu } from './LanguageMenu';
+import { Logo } from './Logo';
+import { EngineStatusBox } from './runtime/EngineStatusBox';
+import { useEngineStatus } from './runtime/useEngineStatus';
+import { SECTIONS, sectionFromQuery, sectionUrl, type Section } from './sections';
+import { ThemeMenu } from './ThemeMenu';
+import { buttonClass } from './ui/Button';
+
+const ICONS: Record<Section, LucideIcon> = {
+  upload: ImagePlus,
+  batch: Layers,
+  tasks: ListTodo,
+  projects: FolderKanban,
+  settings: Settings,
+};
+
+export function MainLayout() {
+  const { t } = useTranslation();
+  const [query] = useSearchParams();
+  const navigate = useNavigate();
+  const engineStatus = useEngineStatus();
+  const active = sectionFromQuery(query);
+  const open = (section: Section) => navigate(sectionUrl(section), { replace: true });
+
+  return (
+    <div className="flex h-full flex-col overflow-hidden">
+      <header className="flex h-14 shrink-0 items-center justify-between gap-2 border-b px-4">
+        <Logo />
+        <div className="flex items-center gap-1">
+          <ThemeMenu />
+          <LanguageMenu />
+        </div>
+      </header>
+      <div className="flex min-h-0 flex-1">
+        <nav className="flex w-40 shrink-0 flex-col border-r bg-sidebar text-sidebar-foreground">
+          <div className="flex flex-1 flex-col gap-1 p-2">
+            {SECTIONS.map((section) => {
+              const Icon = ICONS[section];
+              const current = section === active;
+              return (
+                <button
+                  key={section}
+                  type="button"
+                  aria-current={current ? 'page' : undefined}
+                  onClick={() => open(section)}
+                  className={buttonClass(current ? 'secondary' : 'ghost', 'default', `w-full justify-start ${current ? 'font-medium' : 'font-normal'}`)}
+                >
+                  <Icon />
+                  <span className="truncate">{t(`nav.${section}`)}</span>
+                </button>
+              );
+            })}
+          </div>
+          <EngineStatusBox status={engineStatus} />
+        </nav>
+        <main className="min-w-0 flex-1 overflow-y-auto">
+          <SectionView section={active} onSubmitted={() => open('tasks')} />
+        </main>
+      </div>
+    </div>
+  );
+}
+
+function SectionView({ section, onSubmitted }: { section: Section; onSubmitted: () => void }) {
+  switch (section) {
+    case 'upload':
+      return <UploadView onSubmitted={onSubmitted} />;
+    case 'batch':
+      return <BatchView onSubmitted={onSubmitted} />;
+    case 'tasks':
+      return (
+        <div className="mx-auto w-full max-w-5xl">
+          <TasksView />
+        </div>
+      );
+    case 'projects':
+      return (
+        <div className="mx-auto w-full max-w-5xl">
+          <ProjectsView />
+        </div>
+      );
+    case 'settings':
+      return <SettingsView />;
+  }
+}

@@ -1,0 +1,32 @@
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { AppRoutes } from './AppRoutes';
+import { ReleaseDialog } from './release/ReleaseDialog';
+import { useReleaseCheck } from './release/useReleaseCheck';
+import { RuntimeSetupScreen } from './runtime/RuntimeSetupScreen';
+import { useRuntimeGate } from './runtime/useRuntimeGate';
+import { Spinner } from './ui/Spinner';
+
+export function StartupGate() {
+  const { t } = useTranslation();
+  const gate = useRuntimeGate();
+  const release = useReleaseCheck(gate.ready && !gate.checking);
+  const [releaseOpen, setReleaseOpen] = useState(false);
+  useEffect(() => setReleaseOpen(release !== null), [release]);
+
+  if (gate.checking) {
+    return (
+      <div className="flex h-full items-center justify-center gap-2 text-sm text-muted-foreground">
+        <Spinner />
+        {t('runtimeSetup.checking')}
+      </div>
+    );
+  }
+  if (gate.needsSetup) return <RuntimeSetupScreen onComplete={gate.complete} />;
+  return (
+    <>
+      <AppRoutes />
+      {release && <ReleaseDialog release={release} open={releaseOpen} onClose={() => setReleaseOpen(false)} />}
+    </>
+  );
+}

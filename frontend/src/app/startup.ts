@@ -1,0 +1,18 @@
+// What runs once the texts are loaded: the start-up log lines and the first language switch, which
+// is also this page load's first sync_ui_language.
+import { getDiagnosticLogPaths, logDiagnostic } from '../backend/diagnostics';
+import { BUILD_SETTINGS, getStaticCloudApiBaseUrl, getWebsiteBaseUrl } from '../cloud/baseUrl';
+import { initialUiLanguage } from '../i18n';
+import { applyLanguageChange } from '../i18n/languageSync';
+
+export function afterTextsLoaded(): void {
+  const language = initialUiLanguage();
+  void getDiagnosticLogPaths().then((paths) => {
+    if (paths) logDiagnostic('startup', `log files app=${paths.appLog} services=${paths.servicesLog}`);
+  });
+  logDiagnostic(
+    'startup',
+    `ui language=${language} api=${getStaticCloudApiBaseUrl(language)} website=${getWebsiteBaseUrl(language)} vite_zh=${BUILD_SETTINGS.apiZhCn} vite_intl=${BUILD_SETTINGS.apiIntl}`,
+  );
+  applyLanguageChange(language);
+}

@@ -1,0 +1,46 @@
+// Theme modes: resolving against the system preference, applying to the page and the native window.
+import { setNativeTheme, type ResolvedTheme } from '../backend/nativeShell';
+import { isDesktopShell } from '../backend/shell';
+import { LOCAL_SETTINGS, readSetting, writeSetting, type ThemeMode } from '../app/localSettings';
+
+export type { ResolvedTheme, ThemeMode };
+
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+export function systemPrefersDark(): boolean {
+  return typeof window.matchMedia === 'function' && window.matchMedia(DARK_QUERY).matches;
+}
+
+export function resolveTheme(mode: ThemeMode): ResolvedTheme {
+  if (mode === 'system') return systemPrefersDark() ? 'dark' : 'light';
+  return mode;
+}
+
+export function pushNativeTheme(theme: ResolvedTheme): void {
+  if (!isDesktopShell()) return;
+  setNativeTheme(theme).catch(() => undefined);
+}
+
+export function applyThemeMode(mode: ThemeMode): ResolvedTheme {
+  const resolved = resolveTheme(mode);
+  const root = document.documentElement;
+  root.classList.toggle('dark', resolved === 'dark');
+  root.style.colorScheme = resolved;
+  pushNativeTheme(resolved);
+  return resolved;
+}
+
+export function storedThemeMode(): ThemeMode {
+  return readSetting(LOCAL_SETTINGS.theme) ?? 'system';
+}
+
+export function storeThemeMode(mode: ThemeMode): void {
+  writeSetting(LOCAL_SETTINGS.theme, mode);
+}
+
+export function watchSystemTheme(onChange: () => void): () => void {
+  if (typeof window.matchMedia !== 'function') return () => undefined;
+  const query = window.matchMedia(DARK_QUERY);
+  query.addEventListener('change', onChange);
+  return () => query.removeEventListener('change', onChange);
+}

@@ -1,0 +1,6 @@
+import { useTranslation } from 'react-i18next';
+
+export function SettingsView() {
+  const { t } = useTranslation();
+  return <h1 className="p-6 text-lg font-semibold">{t('nav.settings')}</h1>;
+}
