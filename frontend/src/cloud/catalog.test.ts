@@ -61,7 +61,11 @@ describe('form settings from the catalogue', () => {
         { key: 'target_lang', options: [{ label: 'Deutsch', value: 'German' }], default: 'German' },
       ]),
     );
-    expect(config.modelOptions.map((o) => o.value)).toEqual(['gemini-3.1-flash-image-preview', 'doubao-seedream-5.0-lite', 'gpt-image-2']);
+    expect(config.modelOptions).toEqual([
+      { label: 'Nano Banana 2', value: 'gemini-3.1-flash-image-preview' },
+      { label: '豆包 Seedream 5.0-lite', value: 'doubao-seedream-5.0-lite' },
+      { label: 'GPT Image 2', value: 'gpt-image-2' },
+    ]);
     expect(config.defaultModelKey).toBe('doubao-seedream-5.0-lite');
     expect(config.defaultIgnoreProduct).toBe(true);
     expect(config.targetLangOptions).toEqual([{ label: 'Deutsch', value: 'German' }]);

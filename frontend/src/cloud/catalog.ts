@@ -41,31 +41,28 @@ export interface CloudFormConfig {
   defaultIgnoreProduct?: boolean;
 }
 
-const sameLabel = (value: string): CatalogOption => ({ label: value, value });
-
-const DEFAULT_MODEL_OPTIONS = ['gemini-3.1-flash-image-preview', 'doubao-seedream-5.0-lite', 'gpt-image-2'].map(sameLabel);
+const DEFAULT_MODEL_OPTIONS: CatalogOption[] = [
+  { label: 'Nano Banana 2', value: 'gemini-3.1-flash-image-preview' },
+  { label: '豆包 Seedream 5.0-lite', value: 'doubao-seedream-5.0-lite' },
+  { label: 'GPT Image 2', value: 'gpt-image-2' },
+];
 const DEFAULT_MODEL_KEY = 'doubao-seedream-5.0-lite';
+
+const BUILT_IN_LANGUAGE_OPTIONS: CatalogOption[] = [
+  { label: '简体中文', value: 'Simplified Chinese' },
+  { label: '繁体中文', value: 'Traditional Chinese' },
+  { label: '英语', value: 'English' },
+  { label: '日语', value: 'Japanese' },
+  { label: '韩语', value: 'Korean' },
+];
 
 export const defaultTranslateFormConfig: CloudFormConfig = {
   productType: TRANSLATE_PRODUCT,
   modelOptions: DEFAULT_MODEL_OPTIONS,
   defaultModelKey: DEFAULT_MODEL_KEY,
-  sourceLangOptions: [
-    { label: '自动检测', value: 'auto' },
-    { label: '简体中文', value: 'Simplified Chinese' },
-    { label: '繁体中文', value: 'Traditional Chinese' },
-    { label: '英语', value: 'English' },
-    { label: '日语', value: 'Japanese' },
-    { label: '韩语', value: 'Korean' },
-  ],
+  sourceLangOptions: [{ label: '自动检测', value: 'auto' }, ...BUILT_IN_LANGUAGE_OPTIONS],
   defaultSourceLang: 'auto',
-  targetLangOptions: [
-    { label: '简体中文', value: 'Simplified Chinese' },
-    { label: '繁体中文', value: 'Traditional Chinese' },
-    { label: '英语', value: 'English' },
-    { label: '日语', value: 'Japanese' },
-    { label: '韩语', value: 'Korean' },
-  ],
+  targetLangOptions: BUILT_IN_LANGUAGE_OPTIONS,
   defaultTargetLang: 'English',
   defaultIgnoreProduct: true,
 };
