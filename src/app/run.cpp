@@ -98,10 +98,15 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
     std::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<Dialogs> dialogs;
-    if (options.dialog_script)
-        dialogs = std::make_unique<ScriptedDialogs>(*options.dialog_script);
-    else
+    std::unique_ptr<Opener> opener;
+    if (options.dialog_script) {
+        auto scripted = std::make_unique<ScriptedDialogs>(*options.dialog_script);
+        opener = std::make_unique<ScriptedOpener>(*scripted);
+        dialogs = std::move(scripted);
+    } else {
         dialogs = make_display_dialogs();
+        opener = std::make_unique<SystemOpener>();
+    }
     ServeOptions serve;
     serve.port = options.port;
     serve.token = env_var("QUORVIN_SERVE_TOKEN");
@@ -109,7 +114,7 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
         std::printf("serving %s\n", url.c_str());
         std::fflush(stdout);
     };
-    ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::make_unique<SystemOpener>());
+    ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::move(opener));
     TRY(catch_interrupts());
     std::thread([&front_end] {
         char wake;

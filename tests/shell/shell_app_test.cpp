@@ -185,5 +185,16 @@ TEST(ScriptedDialogFile, AnswersInTurnAndLogsEachCall)
     EXPECT_FALSE(dialogs.pick_folder());
 }
 
+TEST(ScriptedDialogFile, OpenedAddressesAreLoggedNotLaunched)
+{
+    testing::TempDir temp;
+    auto script = temp.path() / "dialogs.json";
+    ScriptedDialogs dialogs(script);
+    ScriptedOpener opener(dialogs);
+    ASSERT_TRUE(opener.open_url("https://cloud.example/confirm?session=a b").ok());
+    EXPECT_EQ(testing::read_file(temp.path() / "dialogs.json.log"),
+        "{\"kind\":\"openUrl\",\"url\":\"https://cloud.example/confirm?session=a b\"}\n");
+}
+
 } // namespace
 } // namespace qv

@@ -5,9 +5,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-export async function startServeMode() {
+// extraArgs go after --serve (for example --dialog-script FILE).
+export async function startServeMode(extraArgs = []) {
   const home = mkdtempSync(join(tmpdir(), 'qv-browser-'));
-  const child = spawn(process.env.QV_APP, ['--serve'], {
+  const child = spawn(process.env.QV_APP, ['--serve', ...extraArgs], {
     env: {
       ...process.env,
       HOME: home,

@@ -73,6 +73,11 @@ std::optional<std::filesystem::path> ScriptedDialogs::save_file(std::string cons
     return std::filesystem::path(answer.value.get<std::string>());
 }
 
+void ScriptedDialogs::record_open_url(std::string const& url)
+{
+    next_answer("openUrl", write_json_text(nlohmann::json {{"kind", "openUrl"}, {"url", url}}));
+}
+
 void ScriptedDialogs::show_message(MessageBox const& message)
 {
     next_answer("message",
