@@ -17,6 +17,7 @@
 #include "platform/os_error.h"
 #include "shell/core/builtin_plugins.h"
 #include "shell/core/scripted_dialogs.h"
+#include "shell/core/scripted_opener.h"
 #include "shell/core/system_opener.h"
 #include "shell/serve/serve_front_end.h"
 
@@ -100,9 +101,8 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Opener> opener;
     if (options.dialog_script) {
-        auto scripted = std::make_unique<ScriptedDialogs>(*options.dialog_script);
-        opener = std::make_unique<ScriptedOpener>(*scripted);
-        dialogs = std::move(scripted);
+        dialogs = std::make_unique<ScriptedDialogs>(*options.dialog_script);
+        opener = std::make_unique<ScriptedOpener>(*options.dialog_script);
     } else {
         dialogs = make_display_dialogs();
         opener = std::make_unique<SystemOpener>();

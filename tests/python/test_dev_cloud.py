@@ -160,17 +160,19 @@ class TestCatalogueAndFlags:
 
 class TestCors:
     @pytest.mark.parametrize("origin", ["app://localhost", PAGE_ORIGIN, "http://localhost:1420"])
-    def test_the_page_origins_pass_the_preflight_and_read_answers(self, cloud, origin):
-        status, headers, _ = cloud.send("OPTIONS", "/users/me", headers={
-            "Origin": origin, "Access-Control-Request-Method": "GET", "Access-Control-Request-Headers": "authorization,content-type"})
+    def test_the_page_origins_may_send_the_page_headers_and_read_answers(self, cloud, origin):
+        status, headers, _ = cloud.send("OPTIONS", "/products/catalog", headers={
+            "Origin": origin, "Access-Control-Request-Method": "GET", "Access-Control-Request-Headers": "x-locale"})
         assert status == 204
         assert headers["Access-Control-Allow-Origin"] == origin
-        assert headers["Access-Control-Allow-Headers"] == "authorization,content-type"
+        allowed = [name.strip().lower() for name in headers["Access-Control-Allow-Headers"].split(",")]
+        assert {"authorization", "content-type", "x-locale"} <= set(allowed)
         _, headers, _ = cloud.send("GET", "/products/catalog", headers={"Origin": origin, "x-locale": "en"})
         assert headers["Access-Control-Allow-Origin"] == origin
 
-    def test_another_origin_gets_no_access_and_preflights_are_not_recorded(self, cloud):
-        assert cloud.send("OPTIONS", "/users/me", headers={"Origin": "https://evil.example"})[0] == 403
+    def test_another_origin_gets_no_grant_and_preflights_are_not_recorded(self, cloud):
+        _, headers, _ = cloud.send("OPTIONS", "/users/me", headers={"Origin": "https://evil.example"})
+        assert "Access-Control-Allow-Origin" not in headers
         _, headers, _ = cloud.send("GET", "/products/catalog", headers={"Origin": "https://evil.example"})
         assert "Access-Control-Allow-Origin" not in headers
         assert [r["method"] for r in cloud.json("GET", "/__control/requests")[1]] == ["GET"]

@@ -8,6 +8,7 @@
 #include "platform/json/strict_json.h"
 #include "shell/core/builtin_plugins.h"
 #include "shell/core/scripted_dialogs.h"
+#include "shell/core/scripted_opener.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -185,15 +186,16 @@ TEST(ScriptedDialogFile, AnswersInTurnAndLogsEachCall)
     EXPECT_FALSE(dialogs.pick_folder());
 }
 
-TEST(ScriptedDialogFile, OpenedAddressesAreLoggedNotLaunched)
+TEST(ScriptedOpener, LaunchesNothingAndLogsTheAddressBesideTheDialogs)
 {
     testing::TempDir temp;
     auto script = temp.path() / "dialogs.json";
     ScriptedDialogs dialogs(script);
-    ScriptedOpener opener(dialogs);
-    ASSERT_TRUE(opener.open_url("https://cloud.example/confirm?session=a b").ok());
+    ScriptedOpener opener(script);
+    EXPECT_FALSE(dialogs.pick_folder());
+    EXPECT_TRUE(opener.open_url("https://example.com/download?a=1&b=\"q\"").ok());
     EXPECT_EQ(testing::read_file(temp.path() / "dialogs.json.log"),
-        "{\"kind\":\"openUrl\",\"url\":\"https://cloud.example/confirm?session=a b\"}\n");
+        "{\"kind\":\"pickFolder\"}\n{\"kind\":\"openUrl\",\"url\":\"https://example.com/download?a=1&b=\\\"q\\\"\"}\n");
 }
 
 } // namespace

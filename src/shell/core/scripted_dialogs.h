@@ -6,7 +6,6 @@
 #include <string>
 
 #include "commands/dialogs.h"
-#include "shell/core/front_end.h"
 
 namespace qv {
 
@@ -26,9 +25,6 @@ public:
         std::vector<FileFilter> const& filters) override;
     void show_message(MessageBox const& message) override;
 
-    // Logs {"kind":"openUrl","url":...} and launches nothing.
-    void record_open_url(std::string const& url);
-
 private:
     struct Answer;
     Answer next_answer(std::string const& kind, std::string const& log_line);
@@ -36,21 +32,6 @@ private:
     std::filesystem::path m_script;
     std::mutex m_mutex;
     std::map<std::string, std::size_t> m_calls;
-};
-
-// The opener of a scripted run: tests follow sign-in, top-up and download links in the script's log.
-class ScriptedOpener final : public Opener {
-public:
-    explicit ScriptedOpener(ScriptedDialogs& dialogs) : m_dialogs(dialogs) {}
-
-    Result<void> open_url(std::string const& url) override
-    {
-        m_dialogs.record_open_url(url);
-        return {};
-    }
-
-private:
-    ScriptedDialogs& m_dialogs;
 };
 
 } // namespace qv

@@ -4,9 +4,6 @@ Endpoint groups live in their own modules and register their routes with `FakeSe
 group (the page's sign-in sessions, profile or catalogue, say) is one more module with a `register`
 function, listed in server.py.
 
-Answers carry CORS headers for the page's origins (cors.py); browsers' OPTIONS checks are answered
-and not recorded.
-
 Control endpoints, all under /__control/ and never recorded:
   POST /__control/script  {"method": "GET", "path": "/tasks/*", "responses": [answer, ...]}
       queues the next answers of an endpoint; "path" is exact, or a prefix when it ends in "*".
@@ -32,7 +29,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-import cors
+from cors import cors_headers
 
 
 def json_answer(value, status=200):
@@ -155,8 +152,6 @@ class FakeService:
         return json_answer({"message": "unknown control " + name}, 404)
 
     def answer(self, request):
-        if request.method == "OPTIONS":
-            return cors.preflight(request)
         if request.path.startswith("/__control/"):
             return self.control(request)
         with self.lock:
@@ -183,19 +178,22 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length > 0 else b""
         request = Request(self.command, self.path, list(self.headers.items()), body)
         answer = self.service.answer(request)
-        self.send_answer(answer, cors.answer_headers(request.header("Origin")))
+        self.send_answer(answer)
+
+    def do_OPTIONS(self):
+        # A browser's preflight: answered for the page's origins, never recorded or scripted.
+        self.send_answer({"status": 204, "body": ""})
 
     do_GET = handle_any
     do_POST = handle_any
     do_PUT = handle_any
     do_DELETE = handle_any
-    do_OPTIONS = handle_any
 
-    def send_answer(self, answer, cors_headers):
+    def send_answer(self, answer):
         time.sleep(answer.get("delay_ms", 0) / 1000)
         body, content_type = answer_body(answer)
         self.send_response(answer.get("status", 200))
-        headers = dict(cors_headers)
+        headers = cors_headers(self.headers.get("Origin"))
         headers.update(answer.get("headers", {}))
         headers.setdefault("Content-Type", content_type)
         for name, value in headers.items():
