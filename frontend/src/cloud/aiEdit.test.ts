@@ -140,6 +140,7 @@ describe('a cloud AI edit run', () => {
     expect(JSON.parse(String((created.body as FormData).get('input'))).prompt).toBe('remove the logo');
     expect(outcome.cloud.sent('GET', '/tasks/task%2F1')).toHaveLength(2);
     expect(shell.invoke).toHaveBeenCalledWith('download_url_to_local', { url: 'https://files/r.png', destination: input.outputPath });
+    expect(outcome.cloud.requests.map((request) => request.redirect)).toEqual(['error', 'error', 'error', 'error']);
   });
 
   it('a waived charge at no cost is not refunded when the task fails', async () => {

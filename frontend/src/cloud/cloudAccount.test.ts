@@ -155,6 +155,13 @@ describe('cloud account', () => {
     });
   });
 
+  it('the profile request follows no redirect, so the token stays with the service', async () => {
+    storage.setItem(SESSION_KEY, JSON.stringify({ accessToken: TOKEN }));
+    const cloud = fakeCloud({ 'GET /users/me': [{ json: profile }] });
+    await new CloudAccount().start();
+    expect(cloud.requests[0].redirect).toBe('error');
+  });
+
   it('signing out forgets the stored session and the error', async () => {
     storage.setItem(SESSION_KEY, JSON.stringify({ accessToken: 'bad' }));
     fakeCloud({});

@@ -8,12 +8,19 @@ export interface CloudFetchOptions {
   emptyFailure: (status: number) => string;
 }
 
+// A page cannot see where a redirect leads, so a request carrying the bearer token follows none: the
+// token must never reach another origin.
+function redirectRule(init: RequestInit): RequestRedirect | undefined {
+  const headers = (init.headers ?? {}) as Record<string, string>;
+  return Object.keys(headers).some((name) => name.toLowerCase() === 'authorization') ? 'error' : init.redirect;
+}
+
 export async function cloudFetchJson<T>(path: string, init: RequestInit, options: CloudFetchOptions): Promise<T> {
   const base = getCloudApiBaseUrl();
   const controller = new AbortController();
   const timer = options.timeoutMs === undefined ? undefined : setTimeout(() => controller.abort(), options.timeoutMs);
   try {
-    const response = await fetch(joinCloudApiUrl(base, path), { ...init, signal: controller.signal });
+    const response = await fetch(joinCloudApiUrl(base, path), { ...init, redirect: redirectRule(init), signal: controller.signal });
     const text = await response.text();
     if (!response.ok) throw new Error(text || options.emptyFailure(response.status));
     return JSON.parse(text) as T;

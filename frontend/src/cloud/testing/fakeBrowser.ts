@@ -22,6 +22,7 @@ export interface RecordedRequest {
   url: string;
   headers: Record<string, string>;
   body: RequestInit['body'];
+  redirect: RequestInit['redirect'];
 }
 
 export interface Answer {
@@ -42,6 +43,7 @@ export function fakeCloud(routes: Record<string, Reply[]>) {
       url,
       headers: { ...(init.headers as Record<string, string>) },
       body: init.body,
+      redirect: init.redirect,
     };
     requests.push(request);
     const key = Object.keys(routes).find((name) => {
