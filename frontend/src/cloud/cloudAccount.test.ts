@@ -162,6 +162,23 @@ describe('cloud account', () => {
     expect(cloud.requests[0].redirect).toBe('error');
   });
 
+  it.each([
+    ['a profile', { json: profile }],
+    ['a failure', { status: 500, body: 'down' }],
+  ])('a sign-out while the start-up profile loads stays signed out when %s arrives', async (_name, reply) => {
+    storage.setItem(SESSION_KEY, JSON.stringify({ accessToken: TOKEN }));
+    let answer: () => void = () => undefined;
+    fakeCloud({ 'GET /users/me': [() => new Promise((resolve) => (answer = () => resolve(reply)))] });
+    const account = new CloudAccount();
+    const started = account.start();
+    await vi.advanceTimersByTimeAsync(0);
+    account.logout();
+    answer();
+    await started;
+    expect(account.getSnapshot()).toMatchObject({ session: null, error: null, loading: false });
+    expect(storage.getItem(SESSION_KEY)).toBeNull();
+  });
+
   it('signing out forgets the stored session and the error', async () => {
     storage.setItem(SESSION_KEY, JSON.stringify({ accessToken: 'bad' }));
     fakeCloud({});

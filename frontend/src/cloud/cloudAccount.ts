@@ -21,6 +21,8 @@ export class CloudAccount {
   private snapshot: AccountSnapshot = { session: readStoredSession(), loading: true, loginPending: false, error: null };
   private listeners = new Set<() => void>();
   private started = false;
+  // Moves on at every sign-out and sign-in, so an answer to an older request cannot bring a session back.
+  private epoch = 0;
 
   subscribe = (listener: () => void) => {
     this.listeners.add(listener);
@@ -38,21 +40,28 @@ export class CloudAccount {
   async start(): Promise<void> {
     if (this.started) return;
     this.started = true;
+    const epoch = this.epoch;
     this.update({ loading: true, error: null });
     const stored = readStoredSession();
     try {
       if (!stored?.accessToken) this.update({ session: null });
-      else await this.refreshProfile(stored);
+      else await this.checkProfile(stored, epoch);
     } catch (error) {
-      forgetStoredSession();
-      this.update({ session: null, error: messageOf(error) || '登录状态已失效' });
+      // A sign-out or a newer sign-in since the check began owns the stored session now.
+      if (epoch === this.epoch) {
+        forgetStoredSession();
+        this.update({ session: null, error: messageOf(error) || '登录状态已失效' });
+      }
     } finally {
       this.update({ loading: false });
     }
   }
 
   // Null (and signed out, without an error) when the token is not one the service issued.
-  refreshProfile = async (session: AuthSession): Promise<AuthSession | null> => {
+  refreshProfile = (session: AuthSession): Promise<AuthSession | null> => this.checkProfile(session, this.epoch);
+
+  // A profile that arrives after a sign-out (or a change of service) since `epoch` is dropped unstored.
+  private async checkProfile(session: AuthSession, epoch: number): Promise<AuthSession | null> {
     const token = String(session.accessToken ?? '').trim();
     if (!token || !isWellFormedAccessToken(token)) {
       forgetStoredSession();
@@ -60,19 +69,21 @@ export class CloudAccount {
       return null;
     }
     const profile = await fetchUserProfile(token);
+    if (epoch !== this.epoch) return null;
     const merged = mergeProfile(session, profile ?? {}, token);
     storeSession(merged);
     this.update({ session: merged });
     return merged;
-  };
+  }
 
   loginWithBrowser = async (): Promise<AuthSession | null> => {
+    const epoch = ++this.epoch;
     this.update({ loginPending: true, error: null });
     try {
       const { sessionId, loginUrl } = await createSignInSession();
       await openInBrowser(loginUrl);
       const confirmed = await waitForSignInConfirmation(sessionId, Date.now());
-      return await this.refreshProfile({ ...confirmed, accessToken: confirmed.accessToken ?? '' });
+      return await this.checkProfile({ ...confirmed, accessToken: confirmed.accessToken ?? '' }, epoch);
     } catch (error) {
       this.update({ error: messageOf(error) || '浏览器登录失败' });
       throw error;
@@ -82,6 +93,7 @@ export class CloudAccount {
   };
 
   logout = () => {
+    this.epoch += 1;
     forgetStoredSession();
     this.update({ session: null, error: null });
   };
