@@ -143,6 +143,15 @@ describe('a cloud AI edit run', () => {
     expect(outcome.cloud.requests.map((request) => request.redirect)).toEqual(['error', 'error', 'error', 'error']);
   });
 
+  it.each([
+    ['an empty charge answer', [{ json: null }], { 'GET /tasks/*': [{ json: { status: 'failed', errorMessage: '失败了' } }] }, '失败了'],
+    ['a charge answer that is not JSON', [{ body: 'ok' }], {}, 'JSON'],
+  ])('%s still owes a refund once', async (_name, debit, routes, message) => {
+    const outcome = await run({ 'POST /points/cloud-task/debit': debit, 'POST /tasks/multipart': [{ json: { id: 't' } }], ...routes });
+    expect(outcome.error).toContain(message);
+    expect(outcome.refunds).toEqual([outcome.debit.clientTaskId]);
+  });
+
   it('a waived charge at no cost is not refunded when the task fails', async () => {
     const outcome = await run({
       'POST /points/cloud-task/debit': [{ json: { cost: 0, skipped: true } }],

@@ -17,8 +17,8 @@ export interface CloudImageEditInput {
 }
 
 // Only a charge the service skipped at no cost is owed nothing back.
-export function refundOwed(charge: EditCharge): boolean {
-  return (typeof charge.cost === 'number' && charge.cost > 0) || charge.skipped !== true;
+export function refundOwed(charge: EditCharge | null): boolean {
+  return (typeof charge?.cost === 'number' && charge.cost > 0) || charge?.skipped !== true;
 }
 
 // The command's text, as an error object like every other failure of the run.
@@ -45,7 +45,11 @@ export async function runCloudImageEdit(input: CloudImageEditInput): Promise<str
   const prompt = composeEditPrompt(input.userPrompt, maskPath !== undefined);
   const token = input.accessToken;
 
-  const charge = await chargeEdit(token, clientTaskId, FREE_EDIT_PRODUCT, input.modelKey);
+  const charge = await chargeEdit(token, clientTaskId, FREE_EDIT_PRODUCT, input.modelKey).catch(async (error: unknown) => {
+    // Only a 2xx answer reaches the parser: the points were taken, and nothing says they were waived.
+    if (error instanceof SyntaxError) await refundEdit(token, clientTaskId).catch(() => undefined);
+    throw error;
+  });
   try {
     const image = { path: input.imagePath, bytes: await readFile(input.imagePath) };
     const mask = maskPath === undefined ? undefined : { path: maskPath, bytes: await readFile(maskPath) };
