@@ -152,6 +152,16 @@ describe('a cloud AI edit run', () => {
     expect(outcome.refunds).toEqual([outcome.debit.clientTaskId]);
   });
 
+  it('a service that asks to wait for days still times out at 30 minutes', async () => {
+    const outcome = await run({
+      'POST /points/cloud-task/debit': [{ json: { cost: 5 } }],
+      'POST /tasks/multipart': [{ json: { id: 't' } }],
+      'GET /tasks/*': [{ json: { status: 'running', pollAfterMs: 1_000_000_000 } }],
+    });
+    expect(outcome.error).toBe('云端任务超时');
+    expect(outcome.refunds).toHaveLength(1);
+  });
+
   it('a waived charge at no cost is not refunded when the task fails', async () => {
     const outcome = await run({
       'POST /points/cloud-task/debit': [{ json: { cost: 0, skipped: true } }],

@@ -46,7 +46,8 @@ export async function pollEditTask(token: string, taskId: string): Promise<EditT
     } else {
       graceStart = null;
     }
-    await sleep(editPollDelay(state.pollAfterMs));
+    // Never sleeps past the limit, however long the service asks to wait.
+    await sleep(Math.min(editPollDelay(state.pollAfterMs), Math.max(0, started + EDIT_POLL_LIMIT_MS - Date.now())));
   }
   throw new Error('云端任务超时');
 }
