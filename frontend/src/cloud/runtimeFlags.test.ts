@@ -68,7 +68,7 @@ describe('flag cache', () => {
     const reloaded = await flags.reloadRuntimeFlags();
     expect(reloaded).toEqual({ showEngineTabSwitch: true, showImageAiEdit: false });
     release({ json: [entry(SWITCH, '0')] });
-    await first;
+    expect(await first).toEqual(reloaded);
     expect(flags.currentRuntimeFlags()).toEqual(reloaded);
   });
 });

@@ -37,13 +37,15 @@ export function currentRuntimeFlags(): RuntimeFlags {
 
 function startLoad(): Promise<RuntimeFlags> {
   const mine = ++generation;
-  const load = fetchRuntimeEnvConfigs().then(
+  // A reload began since this load: the newer answer is the one every caller should see.
+  const newest = () => inFlight ?? currentRuntimeFlags();
+  const load: Promise<RuntimeFlags> = fetchRuntimeEnvConfigs().then(
     (entries) => {
-      const flags = flagsFromConfigs(Array.isArray(entries) ? entries : []);
-      if (mine === generation) cached = flags;
-      return flags;
+      if (mine !== generation) return newest();
+      cached = flagsFromConfigs(Array.isArray(entries) ? entries : []);
+      return cached;
     },
-    () => DEFAULT_RUNTIME_FLAGS,
+    () => (mine === generation ? DEFAULT_RUNTIME_FLAGS : newest()),
   );
   inFlight = load;
   void load.finally(() => {
