@@ -36,6 +36,7 @@ describe('pointsCostFor', () => {
     ['no rule for the product', rules, E, 'doubao-seedream-5.0-lite', 0],
     ['no rules at all (no catalogue)', [], T, 'gpt-image-2', 0],
     ['rules absent', undefined, T, 'gpt-image-2', 0],
+    ['rules that are not a list', { [T]: 5 }, T, 'gpt-image-2', 0],
   ])('%s', (_name, list, product, model, cost) => {
     expect(pointsCostFor(list as PointsRule[] | undefined, product, model)).toBe(cost);
   });
@@ -47,7 +48,7 @@ describe('form settings from the catalogue', () => {
   });
 
   it('falls back to the built-in settings without a catalogue, product, form or fields', () => {
-    for (const catalog of [null, undefined, {}, { products: [] }, { products: [{ productType: T }] }, product(T, [])]) {
+    for (const catalog of [null, undefined, {}, { products: [] }, { products: { [T]: {} } }, { products: [{ productType: T }] }, product(T, [])]) {
       expect(translateFormConfig(catalog as ProductCatalog)).toEqual(defaultTranslateFormConfig);
       expect(freeEditFormConfig(catalog as ProductCatalog)).toEqual(defaultFreeEditFormConfig);
     }

@@ -74,7 +74,8 @@ export const defaultFreeEditFormConfig: CloudFormConfig = {
 };
 
 function productFields(catalog: ProductCatalog | null | undefined, productType: string): CatalogField[] {
-  const product = catalog?.products?.find((entry) => entry?.productType === productType);
+  const products = Array.isArray(catalog?.products) ? catalog.products : [];
+  const product = products.find((entry) => entry?.productType === productType);
   const fields = product?.form?.fields;
   return Array.isArray(fields) ? fields : [];
 }
@@ -117,7 +118,7 @@ export function freeEditFormConfig(catalog?: ProductCatalog | null): CloudFormCo
 
 // The points one image costs: the model's own rule, else the product's general one, else 0.
 export function pointsCostFor(pointsRules: PointsRule[] | null | undefined, productType: string, modelKey: string): number {
-  const rules = (pointsRules ?? []).filter((rule) => rule?.productType === productType);
+  const rules = (Array.isArray(pointsRules) ? pointsRules : []).filter((rule) => rule?.productType === productType);
   const key = modelKey.trim();
   const rule = rules.find((entry) => entry.modelKey === key) ?? rules.find((entry) => (entry.modelKey ?? '') === '');
   if (!rule) return 0;
