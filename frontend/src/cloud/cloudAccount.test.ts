@@ -155,6 +155,21 @@ describe('cloud account', () => {
     });
   });
 
+  it.each([
+    ['a web address opens in a new tab', 'https://cloud.example/confirm', 1],
+    ['a script address is refused', 'javascript:alert(1)', 0],
+  ])('outside the desktop shell %s', async (_name, loginUrl, opened) => {
+    fakePage(null);
+    const open = vi.fn();
+    Object.assign(window, { open });
+    fakeCloud({
+      'POST /auth/client-login/sessions': [{ json: { sessionId: 's', loginUrl } }],
+      'GET /auth/client-login/sessions/*': [{ json: { status: 'CANCELED' } }],
+    });
+    await expect(new CloudAccount().loginWithBrowser()).rejects.toThrow();
+    expect(open).toHaveBeenCalledTimes(opened);
+  });
+
   it('the profile request follows no redirect, so the token stays with the service', async () => {
     storage.setItem(SESSION_KEY, JSON.stringify({ accessToken: TOKEN }));
     const cloud = fakeCloud({ 'GET /users/me': [{ json: profile }] });

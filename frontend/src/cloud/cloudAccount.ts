@@ -99,8 +99,10 @@ export class CloudAccount {
   };
 }
 
-// The user's default browser, through the shell's opener; a plain browser opens a new tab.
+// The user's default browser, through the shell's opener; a plain browser opens a new tab. The address
+// comes from the cloud, so only web addresses open: a script address would run in this page.
 export async function openInBrowser(url: string): Promise<void> {
   if (isDesktopShell()) await openUrl(url);
-  else window.open(url, '_blank', 'noopener');
+  else if (/^https?:\/\//i.test(url)) window.open(url, '_blank', 'noopener');
+  else throw new Error('Not allowed to open url ' + url);
 }
