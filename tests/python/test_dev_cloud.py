@@ -170,6 +170,13 @@ class TestCors:
         _, headers, _ = cloud.send("GET", "/products/catalog", headers={"Origin": origin, "x-locale": "en"})
         assert headers["Access-Control-Allow-Origin"] == origin
 
+    @pytest.mark.parametrize("headers", [{"Origin": "https://evil.example"}, {"Origin": PAGE_ORIGIN},
+                                         {"Host": "rebound.example:80"}])
+    def test_controls_refuse_browser_pages_and_rebound_names(self, cloud, headers):
+        assert cloud.send("POST", "/__control/state", {"debit": {"balance": 0}}, headers=headers)[0] == 403
+        assert cloud.send("GET", "/__control/requests", headers=headers)[0] == 403
+        assert cloud.json("GET", "/__control/state")[1]["debit"]["balance"] != 0
+
     def test_another_origin_gets_no_grant_and_preflights_are_not_recorded(self, cloud):
         _, headers, _ = cloud.send("OPTIONS", "/users/me", headers={"Origin": "https://evil.example"})
         assert "Access-Control-Allow-Origin" not in headers

@@ -49,6 +49,16 @@ def answer_body(answer):
     return answer.get("body", "").encode("utf-8"), "text/plain; charset=utf-8"
 
 
+LOOPBACK_HOSTS = ("127.0.0.1", "localhost", "[::1]")
+
+
+def control_caller_allowed(request):
+    """Controls can script every answer, the runtime bundle's included. Tests and tools send no Origin;
+    a browser does, and a page on a name rebound to 127.0.0.1 sends its own Host."""
+    host = (request.header("Host") or "").rsplit(":", 1)[0].lower()
+    return request.header("Origin") is None and host in LOOPBACK_HOSTS
+
+
 class Request:
     """What an endpoint handler receives."""
 
@@ -126,6 +136,8 @@ class FakeService:
         return None
 
     def control(self, request):
+        if not control_caller_allowed(request):
+            return json_answer({"message": "controls answer only local tools, never a web page"}, 403)
         name = request.path[len("/__control/"):]
         handler = self.controls.get((request.method, name))
         if handler is not None:
