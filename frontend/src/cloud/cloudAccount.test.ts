@@ -101,6 +101,23 @@ describe('cloud account', () => {
       expect(account.getSnapshot()).toMatchObject({ loginPending: false, error: null });
     });
 
+    it('a second sign-in while one waits joins it instead of opening another session', async () => {
+      const cloud = fakeCloud({
+        'POST /auth/client-login/sessions': [{ json: { sessionId: 's', loginUrl: 'https://x/' } }],
+        'GET /auth/client-login/sessions/*': [{ json: { status: 'PENDING' } }, { json: { status: 'CONFIRMED', session: confirmed } }],
+        'GET /users/me': [{ json: profile }],
+      });
+      const account = new CloudAccount();
+      const first = account.loginWithBrowser();
+      await vi.advanceTimersByTimeAsync(1_000);
+      const second = account.loginWithBrowser();
+      await vi.advanceTimersByTimeAsync(5_000);
+      await expect(first).resolves.toMatchObject({ nickname: 'Ann' });
+      await expect(second).resolves.toMatchObject({ nickname: 'Ann' });
+      expect(cloud.sent('POST', '/auth/client-login/sessions')).toHaveLength(1);
+      expect(account.getSnapshot()).toMatchObject({ loginPending: false, session: { nickname: 'Ann' } });
+    });
+
     it('reuses the device id and leaves the version out when the shell cannot tell it', async () => {
       shell!.plugin.mockImplementation(async (op: string) => {
         if (op === 'app.version') throw 'no version';

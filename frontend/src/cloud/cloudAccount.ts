@@ -23,6 +23,7 @@ export class CloudAccount {
   private started = false;
   // Moves on at every sign-out and sign-in, so an answer to an older request cannot bring a session back.
   private epoch = 0;
+  private signIn: Promise<AuthSession | null> | null = null;
 
   subscribe = (listener: () => void) => {
     this.listeners.add(listener);
@@ -76,7 +77,13 @@ export class CloudAccount {
     return merged;
   }
 
-  loginWithBrowser = async (): Promise<AuthSession | null> => {
+  // One sign-in at a time: a second call while one runs joins it instead of opening another session.
+  loginWithBrowser = (): Promise<AuthSession | null> => {
+    this.signIn ??= this.signInWithBrowser().finally(() => (this.signIn = null));
+    return this.signIn;
+  };
+
+  private async signInWithBrowser(): Promise<AuthSession | null> {
     const epoch = ++this.epoch;
     this.update({ loginPending: true, error: null });
     try {
@@ -90,7 +97,7 @@ export class CloudAccount {
     } finally {
       this.update({ loginPending: false });
     }
-  };
+  }
 
   logout = () => {
     this.epoch += 1;
