@@ -1,17 +1,17 @@
-// The local engine's language codes, the stored language pair and labels for any stored language value.
+// The local engine's language lists, the stored language pair and labels for any stored language value.
+import { LOCAL_SETTINGS, readSetting, writeSetting } from '../app/localSettings';
+import { SOURCE_LANGUAGE_CODES, TARGET_LANGUAGE_CODES } from './languageCodes';
 
 export interface LanguageEntry {
   id: string;
   nameKey: string;
 }
 
-const entries = (codes: string[]): LanguageEntry[] => codes.map((id) => ({ id, nameKey: 'translationLang.' + id }));
+const entries = (codes: readonly string[]): LanguageEntry[] => codes.map((id) => ({ id, nameKey: 'translationLang.' + id }));
 
-export const sourceLanguages = entries(['zh', 'cht', 'en', 'jp', 'kor', 'ara', 'spa', 'pt', 'fra', 'de', 'it', 'vie', 'id', 'may']);
+export const sourceLanguages = entries(SOURCE_LANGUAGE_CODES);
 
-export const targetLanguages = entries([
-  'zh', 'en', 'cht', 'jp', 'kor', 'ara', 'ru', 'spa', 'pt', 'fra', 'de', 'it', 'th', 'vie', 'id', 'may', 'fil', 'hi',
-]);
+export const targetLanguages = entries(TARGET_LANGUAGE_CODES);
 
 // The cloud's language values, mapped to codes only to label them.
 export const cloudLanguageCodes: Readonly<Record<string, string>> = {
@@ -36,28 +36,18 @@ export const cloudLanguageCodes: Readonly<Record<string, string>> = {
   Hindi: 'hi',
 };
 
-export const SOURCE_LANG_KEY = 'quorvin.translation.sourceLang';
-export const TARGET_LANG_KEY = 'quorvin.translation.targetLang';
-
 export interface LanguagePair {
   sourceLang: string;
   targetLang: string;
 }
 
-const isIn = (list: LanguageEntry[], code: string | null) => list.some((entry) => entry.id === code);
-
 export function readStoredLanguagePair(): LanguagePair {
-  const source = localStorage.getItem(SOURCE_LANG_KEY);
-  const target = localStorage.getItem(TARGET_LANG_KEY);
-  return {
-    sourceLang: isIn(sourceLanguages, source) ? source! : 'zh',
-    targetLang: isIn(targetLanguages, target) ? target! : 'en',
-  };
+  return { sourceLang: readSetting(LOCAL_SETTINGS.sourceLang)!, targetLang: readSetting(LOCAL_SETTINGS.targetLang)! };
 }
 
 export function storeLanguagePair(pair: LanguagePair): void {
-  localStorage.setItem(SOURCE_LANG_KEY, pair.sourceLang);
-  localStorage.setItem(TARGET_LANG_KEY, pair.targetLang);
+  writeSetting(LOCAL_SETTINGS.sourceLang, pair.sourceLang);
+  writeSetting(LOCAL_SETTINGS.targetLang, pair.targetLang);
 }
 
 type Translate = (key: string) => string;

@@ -12,7 +12,7 @@ def cors_headers(origin):
     return {
         "Access-Control-Allow-Origin": origin,
         "Access-Control-Allow-Methods": "GET, POST, PUT, DELETE, OPTIONS",
-        "Access-Control-Allow-Headers": "Authorization, Content-Type, X-Device-Id",
+        "Access-Control-Allow-Headers": "Authorization, Content-Type, X-Device-Id, x-locale",
         "Access-Control-Max-Age": "600",
         "Vary": "Origin",
     }

@@ -11,6 +11,7 @@ Control endpoints, all under /__control/ and never recorded:
   GET  /__control/state   the whole state.
   GET  /__control/requests  every recorded request, oldest first.
   POST /__control/reset   forgets scripts, recorded requests and state changes.
+  Endpoint groups add their own with `FakeService.control_route`.
 
 An answer (scripted, or built by an endpoint) is an object:
   status (default 200), headers ({name: value}), one of json / body (text) / body_base64,
@@ -46,6 +47,16 @@ def answer_body(answer):
         with open(answer["body_file"], "rb") as file:
             return file.read(), "application/octet-stream"
     return answer.get("body", "").encode("utf-8"), "text/plain; charset=utf-8"
+
+
+LOOPBACK_HOSTS = ("127.0.0.1", "localhost", "[::1]")
+
+
+def control_caller_allowed(request):
+    """Controls can script every answer, the runtime bundle's included. Tests and tools send no Origin;
+    a browser does, and a page on a name rebound to 127.0.0.1 sends its own Host."""
+    host = (request.header("Host") or "").rsplit(":", 1)[0].lower()
+    return request.header("Origin") is None and host in LOOPBACK_HOSTS
 
 
 class Request:
@@ -93,6 +104,7 @@ class FakeService:
         self.initial_state = copy.deepcopy(initial_state)
         self.state = copy.deepcopy(initial_state)
         self.routes = []
+        self.controls = {}
         self.scripts = []
         self.recorded = []
         self.base_url = ""
@@ -102,6 +114,10 @@ class FakeService:
     def route(self, method, pattern, handler):
         """Registers handler(service, request, match) for a path; pattern is exact or ends in "*"."""
         self.routes.append((method, pattern, handler))
+
+    def control_route(self, method, name, handler):
+        """Registers handler(service, request) for /__control/<name>; it takes the service lock itself."""
+        self.controls[(method, name)] = handler
 
     @staticmethod
     def matches(pattern, path):
@@ -120,7 +136,12 @@ class FakeService:
         return None
 
     def control(self, request):
+        if not control_caller_allowed(request):
+            return json_answer({"message": "controls answer only local tools, never a web page"}, 403)
         name = request.path[len("/__control/"):]
+        handler = self.controls.get((request.method, name))
+        if handler is not None:
+            return handler(self, request)
         with self.lock:
             if name == "script" and request.method == "POST":
                 script = request.json()

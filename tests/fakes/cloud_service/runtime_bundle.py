@@ -1,7 +1,10 @@
 """Runtime environment configuration and the runtime bundle download.
 
 State sections:
-  "runtime_configs": the JSON array answered by /products/runtime-env-configs
+  "runtime_configs": the JSON array answered by /products/runtime-env-configs, followed by one
+                     global translate_app entry for each feature flag
+  "feature_flags": {envKey: value}, the page's feature flags (TRANSLATE_SHOW_ENGINE_TAB_SWITCH,
+                   TRANSLATE_SHOW_IMAGE_AI_EDIT), both on by default
   "bundle": {"path": file served at /runtime/bundle.7z, "omit_length": bool,
              "chunk_size": int, "chunk_delay_ms": int}
 """
@@ -11,13 +14,16 @@ from fake_http import json_answer
 
 DEFAULT_STATE = {
     "runtime_configs": [],
+    "feature_flags": {"TRANSLATE_SHOW_ENGINE_TAB_SWITCH": "true", "TRANSLATE_SHOW_IMAGE_AI_EDIT": "true"},
     "bundle": {"path": None, "omit_length": False, "chunk_size": 65536, "chunk_delay_ms": 0},
 }
 
 
 def runtime_configs(service, request):
     with service.lock:
-        return json_answer(service.state["runtime_configs"])
+        flags = [{"scopeType": "global", "scopeRef": "translate_app", "envKey": key, "valueTemplate": value, "enabled": True}
+                 for key, value in service.state["feature_flags"].items()]
+        return json_answer(service.state["runtime_configs"] + flags)
 
 
 def bundle(service, request):

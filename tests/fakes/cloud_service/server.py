@@ -23,11 +23,14 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import cloud_tasks  # noqa: E402
+import products  # noqa: E402
 import releases  # noqa: E402
 import runtime_bundle  # noqa: E402
+import sign_in  # noqa: E402
+import users  # noqa: E402
 from fake_http import FakeService, serve  # noqa: E402
 
-ENDPOINT_GROUPS = [cloud_tasks, runtime_bundle, releases]
+ENDPOINT_GROUPS = [cloud_tasks, runtime_bundle, releases, sign_in, users, products]
 
 
 def use_self_signed_tls(server, service):
