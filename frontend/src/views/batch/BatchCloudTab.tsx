@@ -17,8 +17,7 @@ import { useBatchChoices } from './batchChoices';
 import { OutputDirRow } from './OutputDirRow';
 import { SaveModeSelect } from './SaveModeSelect';
 import { useBatchFiles } from './useBatchFiles';
-
-const plain = (text: string): FileAccessErrorMessage => ({ message: text, showSettingsButton: false });
+import { plainError } from '../create/plainError';
 
 export function BatchCloudTab({ onSubmitted }: { onSubmitted: () => void }) {
   const { t } = useTranslation();
@@ -35,8 +34,8 @@ export function BatchCloudTab({ onSubmitted }: { onSubmitted: () => void }) {
       { signedIn: auth.isAuthenticated, count: list.files.length, unitCost, balance, folderMissing: choices.folderMissing },
       'batch.noFiles',
     );
-    if (refusal) return setError(plain(t(refusal.key, refusal.values)));
-    if (!isDesktopShell()) return setError(plain(t('translation.desktopOnly')));
+    if (refusal) return setError(plainError(t(refusal.key, refusal.values)));
+    if (!isDesktopShell()) return setError(plainError(t('translation.desktopOnly')));
     setSubmitting(true);
     try {
       const items = await Promise.all(

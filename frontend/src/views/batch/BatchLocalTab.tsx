@@ -14,8 +14,7 @@ import { useBatchChoices } from './batchChoices';
 import { OutputDirRow } from './OutputDirRow';
 import { SaveModeSelect } from './SaveModeSelect';
 import { useBatchFiles } from './useBatchFiles';
-
-const plain = (text: string): FileAccessErrorMessage => ({ message: text, showSettingsButton: false });
+import { plainError } from '../create/plainError';
 
 export function BatchLocalTab({ onSubmitted }: { onSubmitted: () => void }) {
   const { t } = useTranslation();
@@ -26,13 +25,13 @@ export function BatchLocalTab({ onSubmitted }: { onSubmitted: () => void }) {
   const list = useBatchFiles(setError, choices.chooseOutputDir);
 
   async function submit() {
-    if (list.files.length === 0) return setError(plain(t('batch.noFiles')));
-    if (choices.folderMissing) return setError(plain(t('batch.outputDirRequired')));
+    if (list.files.length === 0) return setError(plainError(t('batch.noFiles')));
+    if (choices.folderMissing) return setError(plainError(t('batch.outputDirRequired')));
     setSubmitting(true);
     setError(null);
     try {
-      if (!isDesktopShell()) return setError(plain(t('translation.desktopOnly')));
-      if (!(await isTranslationRuntimeReady())) return setError(plain(t('translation.pythonMissing')));
+      if (!isDesktopShell()) return setError(plainError(t('translation.desktopOnly')));
+      if (!(await isTranslationRuntimeReady())) return setError(plainError(t('translation.pythonMissing')));
       await createBatchTranslationTasks(
         list.files.map((file) => file.path),
         pair.sourceLang,

@@ -12,6 +12,7 @@ import { LocalEngineCard } from '../create/LocalEngineCard';
 import { LocalLanguageSelects, useStoredLanguagePair } from '../create/LocalLanguageSelects';
 import { PreviewGrid } from '../create/PreviewGrid';
 import { usePreviewList } from '../create/usePreviewList';
+import { plainError } from '../create/plainError';
 
 interface LocalImage {
   id: string;
@@ -20,8 +21,6 @@ interface LocalImage {
   file?: File;
   previewUrl: string;
 }
-
-const plain = (text: string): FileAccessErrorMessage => ({ message: text, showSettingsButton: false });
 
 export function LocalTab() {
   const { t } = useTranslation();
@@ -34,9 +33,9 @@ export function LocalTab() {
 
   async function createTask(image: LocalImage) {
     setError(null);
-    if (!inShell || !image.path) return setError(plain(t('translation.desktopOnly')));
+    if (!inShell || !image.path) return setError(plainError(t('translation.desktopOnly')));
     try {
-      if (!(await isTranslationRuntimeReady())) return setError(plain(t('translation.pythonMissing')));
+      if (!(await isTranslationRuntimeReady())) return setError(plainError(t('translation.pythonMissing')));
       setCreating(true);
       const task = await createTranslationTaskFromPath(image.path, pair.sourceLang, pair.targetLang);
       navigate(`/task/${task.id}`);
