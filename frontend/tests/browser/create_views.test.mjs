@@ -1,7 +1,7 @@
 // The New, Batch and Settings views against the application in serve mode, the development cloud
 // and scripted dialogs.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
@@ -26,7 +26,12 @@ let browser;
 before(async () => {
   writeFileSync(script, JSON.stringify(answers));
   cloud = await startDevCloud();
-  app = await startServeMode(['--dialog-script', script], { QUORVIN_CLOUD_API_BASE_URL_ZH_CN: cloud.base, QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.base });
+  // Cloud tasks run their steps in Debian's Python, against the development cloud.
+  app = await startServeMode(['--dialog-script', script], {
+    QUORVIN_CLOUD_API_BASE_URL_ZH_CN: cloud.base,
+    QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.base,
+    QUORVIN_PYTHON: '/usr/bin/python3',
+  });
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
 
@@ -47,13 +52,14 @@ function imageFile(name, colour = [200, 40, 40]) {
   return path;
 }
 
-async function waitFor(check, what, tries = 300) {
+// `seen` describes the last state in the failure message.
+async function waitFor(check, what, seen = async () => '', tries = 300) {
   for (let i = 0; i < tries; i += 1) {
     const value = await check();
     if (value) return value;
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
-  throw new Error(`gave up waiting for ${what}`);
+  throw new Error(`gave up waiting for ${what}: ${await seen()}`);
 }
 
 // A page whose backend commands are recorded; `fail` and `answer` replace chosen commands' replies.
@@ -138,7 +144,7 @@ test('cloud tab: the catalogue carries x-locale, and three covered images become
   const done = await waitFor(async () => {
     const tasks = (await listTasks(page)).filter((task) => task.engineMode === 'cloud' && ['c1.png', 'c2.png', 'c3.png'].includes(task.fileName));
     return tasks.length === 3 && tasks.every((task) => task.status === 'completed') && tasks;
-  }, 'three completed cloud tasks');
+  }, 'three completed cloud tasks', async () => JSON.stringify((await listTasks(page)).map((task) => [task.fileName, task.status, task.errorMessage])));
   assert.equal(done.length, 3);
   await context.close();
 });
@@ -193,7 +199,7 @@ test('batch: a chosen folder is required, and the translated files appear in it'
   assert.equal(request.saveMode, 'custom_dir');
   assert.equal(request.outputDir, out);
   assert.deepEqual(request.items.map((item) => item.filePath), files);
-  await waitFor(() => readdirSync(out).length === 2, 'two exported files');
+  await waitFor(() => readdirSync(out).length === 2, 'two exported files', async () => JSON.stringify((await listTasks(page)).map((task) => [task.fileName, task.status, task.errorMessage])));
   await context.close();
 });
 
@@ -283,7 +289,7 @@ test('the three views read in English', async () => {
   const { context, page } = await openPage({ locale: 'en', storage: { 'quorvin-translate-language': 'en' } });
   await page.getByRole('radio', { name: /Local/ }).waitFor();
   await openSection(page, 'Batch');
-  await page.getByText('Overwrite original file').waitFor();
+  await page.getByRole('button', { name: 'Add images' }).waitFor();
   await openSection(page, 'Settings');
   await page.getByRole('button', { name: 'Save settings' }).waitFor();
   await context.close();
