@@ -36,7 +36,7 @@ export function KeyField({ id, label, placeholder, hint, value, disabled, onChan
   const hintId = useId();
   return (
     <div className="space-y-1">
-      <label htmlFor={id} className="text-sm font-medium">
+      <label htmlFor={id} className="block text-sm font-medium">
         {label}
       </label>
       <input
@@ -49,7 +49,7 @@ export function KeyField({ id, label, placeholder, hint, value, disabled, onChan
         disabled={disabled}
         aria-describedby={hintId}
         onChange={(event) => onChange(event.target.value)}
-        className={INPUT_CLASS}
+        className={`${INPUT_CLASS} max-w-md`}
       />
       <p id={hintId} className="text-xs text-muted-foreground">
         {hint}
@@ -59,7 +59,7 @@ export function KeyField({ id, label, placeholder, hint, value, disabled, onChan
 }
 
 export const INPUT_CLASS =
-  'h-9 w-full max-w-md rounded-md border bg-background px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:opacity-50 dark:bg-input/30';
+  'block h-9 w-full rounded-md border bg-background px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:opacity-50 dark:bg-input/30';
 
 export function ChoiceButtons<T extends string>({ options, current, label, onChoose }: { options: readonly T[]; current: string; label: (option: T) => string; onChoose: (option: T) => void }) {
   return (

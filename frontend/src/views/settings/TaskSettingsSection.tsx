@@ -10,7 +10,7 @@ export function TaskSettingsSection({ form, locked }: { form: ReturnType<typeof 
       {form.inShell ? (
         <>
           <div className="space-y-1">
-            <label htmlFor="max-concurrent" className="text-sm font-medium">
+            <label htmlFor="max-concurrent" className="block text-sm font-medium">
               {t('settings.maxConcurrent')}
             </label>
             <input
@@ -26,7 +26,7 @@ export function TaskSettingsSection({ form, locked }: { form: ReturnType<typeof 
             <p className="text-xs text-muted-foreground">{t('settings.maxConcurrentHint', { min: MIN_CONCURRENT, max: MAX_CONCURRENT })}</p>
           </div>
           <div className="space-y-1">
-            <label htmlFor="inpaint-model" className="text-sm font-medium">
+            <label htmlFor="inpaint-model" className="block text-sm font-medium">
               {t('settings.inpaintModel')}
             </label>
             <select
