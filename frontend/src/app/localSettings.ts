@@ -14,6 +14,11 @@ export type UiLanguage = (typeof UI_LANGUAGES)[number];
 export const THEME_MODES = ['light', 'dark', 'system'] as const;
 export type ThemeMode = (typeof THEME_MODES)[number];
 
+export const ENGINE_TABS = ['local', 'cloud'] as const;
+export type EngineTab = (typeof ENGINE_TABS)[number];
+
+export const SAVE_MODES = ['overwrite', 'same_dir', 'custom_dir'] as const;
+
 export const LOCAL_SETTINGS = {
   theme: { key: 'quorvin-translate-theme', allowed: THEME_MODES, fallback: 'system' } as LocalSetting<ThemeMode>,
   language: { key: 'quorvin-translate-language', allowed: UI_LANGUAGES, fallback: null } as LocalSetting<UiLanguage>,
@@ -22,6 +27,11 @@ export const LOCAL_SETTINGS = {
   deviceId: { key: 'quorvin-translate-device-id', allowed: null, fallback: null } as LocalSetting<string>,
   sourceLang: { key: 'quorvin.translation.sourceLang', allowed: SOURCE_LANGUAGE_CODES, fallback: 'zh' } as LocalSetting<string>,
   targetLang: { key: 'quorvin.translation.targetLang', allowed: TARGET_LANGUAGE_CODES, fallback: 'en' } as LocalSetting<string>,
+  createEngineTab: { key: 'quorvin.translation.createEngineTab', allowed: ENGINE_TABS, fallback: 'local' } as LocalSetting<EngineTab>,
+  batchEngineTab: { key: 'quorvin.translation.batchEngineTab', allowed: ENGINE_TABS, fallback: 'local' } as LocalSetting<EngineTab>,
+  batchSaveMode: { key: 'quorvin.translation.batchSaveMode', allowed: SAVE_MODES, fallback: 'overwrite' } as LocalSetting<(typeof SAVE_MODES)[number]>,
+  // The batch output folder, trimmed; no key means no folder.
+  batchOutputDir: { key: 'quorvin.translation.batchOutputDir', allowed: null, fallback: null } as LocalSetting<string>,
 };
 
 export function readSetting<T extends string>(setting: LocalSetting<T>): T | null {

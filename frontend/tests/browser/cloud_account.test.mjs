@@ -54,6 +54,8 @@ async function openPage() {
   await cloud.route(context);
   const page = await context.newPage();
   await page.goto(app.url);
+  // The account card sits in the cloud tab of the New view.
+  await page.getByRole('radio', { name: '云端 AI 高质量' }).click();
   return { context, page };
 }
 

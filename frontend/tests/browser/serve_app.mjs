@@ -5,8 +5,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-// extraArgs go after --serve (for example --dialog-script FILE).
-export async function startServeMode(extraArgs = []) {
+// extraArgs go after --serve (for example --dialog-script FILE); extraEnv adds variables, such as the
+// cloud address the backend uses.
+export async function startServeMode(extraArgs = [], extraEnv = {}) {
   const home = mkdtempSync(join(tmpdir(), 'qv-browser-'));
   const child = spawn(process.env.QV_APP, ['--serve', ...extraArgs], {
     env: {
@@ -17,6 +18,7 @@ export async function startServeMode(extraArgs = []) {
       XDG_CONFIG_HOME: join(home, 'config'),
       XDG_RUNTIME_DIR: home,
       QUORVIN_SERVE_TOKEN: '',
+      ...extraEnv,
     },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
