@@ -41,14 +41,20 @@ def _reject_constant(name):
     raise ValueError(f"{name} is not a JSON value")
 
 
+def _js_int(text):
+    # The editor holds every number as a double: a literal too long for an exact int past that
+    # range (even past Python's digit limit) is read as the double it becomes there.
+    return int(text) if len(text) <= 300 else float(text)
+
+
 def read(text):
     """The document as a dict of fileName, sourceImageUrl, targetLang (when text), document, canvas and
     extra (unknown top-level keys); raises DocumentError for text the editor would not open."""
     if text.startswith("\ufeff"):
         text = text[1:]
     try:
-        parsed = json.loads(text, parse_constant=_reject_constant)
-    except ValueError as error:
+        parsed = json.loads(text, parse_constant=_reject_constant, parse_int=_js_int)
+    except (ValueError, RecursionError) as error:
         raise DocumentError(f"project document is not JSON: {error}") from None
     if not isinstance(parsed, dict):
         raise DocumentError("project document is not a JSON object")
@@ -88,7 +94,7 @@ def _dumps(value, indent):
         if not value:
             return "{}"
         inner = indent + "  "
-        items = (f"{inner}{_string(str(key))}: {_dumps(item, inner)}" for key, item in value.items())
+        items = (f"{inner}{_string(key)}: {_dumps(item, inner)}" for key, item in _js_key_order(value))
         return "{\n" + ",\n".join(items) + "\n" + indent + "}"
     if isinstance(value, (list, tuple)):
         if not value:
@@ -108,6 +114,18 @@ def _dumps(value, indent):
     if isinstance(value, float):
         return _number(value)
     raise TypeError(f"{type(value).__name__} cannot be written into a project document")
+
+
+def _is_array_index(key):
+    return key.isascii() and key.isdigit() and len(key) <= 10 and (key == "0" or key[0] != "0") and int(key) < 2 ** 32 - 1
+
+
+def _js_key_order(mapping):
+    """The order the editor's objects hold keys in: array-index keys ascending first, then the rest
+    in insertion order."""
+    pairs = [(str(key), item) for key, item in mapping.items()]
+    indices = sorted((pair for pair in pairs if _is_array_index(pair[0])), key=lambda pair: int(pair[0]))
+    return indices + [pair for pair in pairs if not _is_array_index(pair[0])]
 
 
 _LONE_SURROGATE = re.compile("[\ud800-\udfff]")

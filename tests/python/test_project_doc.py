@@ -1,6 +1,7 @@
 """The project document examples shared with the editor's tests: both sides read and write one format."""
 
 import json
+import math
 import os
 
 import pytest
@@ -26,8 +27,20 @@ def test_examples_are_written_back_in_the_editor_form(name):
     written = project_doc.write(project_doc.read(stored))
     assert written == expected
     assert project_doc.write(project_doc.read(written)) == written
-    # Numbers compare as the editor holds them: every number a double.
-    assert json.loads(written, parse_int=float)["canvas"] == json.loads(stored, parse_int=float)["canvas"]
+    # Numbers compare as the editor holds them: every number a double, one past the range is null.
+    assert _as_editor_holds(written)["canvas"] == _as_editor_holds(stored)["canvas"]
+
+
+def _as_editor_holds(text):
+    def number(literal):
+        value = float(literal)
+        return value if math.isfinite(value) else None
+    return json.loads(text, parse_int=number, parse_float=number)
+
+
+def test_nesting_too_deep_to_read_is_refused_not_a_crash():
+    with pytest.raises(project_doc.DocumentError):
+        project_doc.read('{"canvas": {"children": ' + "[" * 100000 + "]" * 100000 + "}}")
 
 
 @pytest.mark.parametrize("name", INVALID)

@@ -23,10 +23,8 @@ export function readProjectDocument(text: string): ReadResult {
   if (canvas !== null && !isObject(canvas)) return { ok: false, error: 'project canvas is neither an object nor null' };
   if (document !== undefined && !isObject(document)) return { ok: false, error: 'project page settings are not an object' };
 
-  const extra: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(parsed)) {
-    if (!KNOWN_KEYS.has(key)) extra[key] = value;
-  }
+  // fromEntries makes own keys, so "__proto__" or "toString" stays a key of the document.
+  const extra = Object.fromEntries(Object.entries(parsed).filter(([key]) => !KNOWN_KEYS.has(key)));
   const value: ProjectDocument = {
     fileName: typeof parsed.fileName === 'string' ? parsed.fileName : '',
     sourceImageUrl: typeof parsed.sourceImageUrl === 'string' ? parsed.sourceImageUrl : '',

@@ -156,5 +156,5 @@ const LOCALE_DEFAULTS: Readonly<Record<string, string>> = {
 export function getDefaultFontIdForLocale(code: string | undefined): string {
   const lower = (code ?? '').toLowerCase();
   if (lower.startsWith('zh')) return DEFAULT_ZH_FONT_ID;
-  return LOCALE_DEFAULTS[lower] ?? DEFAULT_EN_FONT_ID;
+  return Object.hasOwn(LOCALE_DEFAULTS, lower) ? LOCALE_DEFAULTS[lower] : DEFAULT_EN_FONT_ID;
 }

@@ -29,7 +29,7 @@ function candidateFontId(value: string | undefined | null, language: string): st
   if (!value || !value.trim()) return getDefaultFontIdForLocale(language);
   const name = stripFontQuotes(value);
   if (getFontById(name)) return name;
-  return LEGACY_FONT_FAMILY_IDS[name] ?? getDefaultFontIdForLocale(language);
+  return Object.hasOwn(LEGACY_FONT_FAMILY_IDS, name) ? LEGACY_FONT_FAMILY_IDS[name] : getDefaultFontIdForLocale(language);
 }
 
 // A catalogue id for a stored or live font value, fitted to the script of the text first and the

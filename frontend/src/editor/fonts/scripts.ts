@@ -53,7 +53,7 @@ const LANGUAGE_CATEGORIES: Readonly<Record<string, ScriptCategory>> = {
 export function categoryForLanguage(code: string | undefined): ScriptCategory {
   const lower = (code ?? '').toLowerCase();
   if (lower.startsWith('zh')) return 'zh';
-  return LANGUAGE_CATEGORIES[lower] ?? 'lat';
+  return Object.hasOwn(LANGUAGE_CATEGORIES, lower) ? LANGUAGE_CATEGORIES[lower] : 'lat';
 }
 
 export function resolveFontScriptCategory(code: string | undefined, text = ''): ScriptCategory {
