@@ -10,6 +10,8 @@ function fallbackUrl(path: string): Promise<string> {
   if (cached) return cached;
   const url = dataDirFileObjectUrl(path);
   fallbacks.set(path, url);
+  // A failed read is not remembered, so a picture written later is found on the next try.
+  url.catch(() => fallbacks.delete(path));
   return url;
 }
 
@@ -22,19 +24,21 @@ export interface LocalImage {
 // A local picture shown through the asset scheme; when that fails it is read once through the data
 // folder and shown from a blob; a second failure marks it failed.
 export function useLocalImageSource(path: string | undefined): LocalImage {
-  const [state, setState] = useState<{ src?: string; failed: boolean; fellBack: boolean }>({ failed: false, fellBack: false });
+  // The state names the path it belongs to, so a late read for an earlier path changes nothing.
+  const [state, setState] = useState<{ path?: string; src?: string; failed: boolean; fellBack: boolean }>({ failed: false, fellBack: false });
 
   useEffect(() => {
-    setState(path ? { src: assetUrl(path), failed: false, fellBack: false } : { failed: true, fellBack: false });
+    setState(path ? { path, src: assetUrl(path), failed: false, fellBack: false } : { failed: true, fellBack: false });
   }, [path]);
 
   const onError = useCallback(() => {
     if (!path) return;
     setState((current) => {
+      if (current.path !== path) return current;
       if (current.fellBack || current.failed) return { ...current, failed: true };
       fallbackUrl(path).then(
-        (src) => setState((now) => (now.fellBack ? { ...now, src } : now)),
-        () => setState((now) => ({ ...now, failed: true })),
+        (src) => setState((now) => (now.path === path && now.fellBack ? { ...now, src } : now)),
+        () => setState((now) => (now.path === path ? { ...now, failed: true } : now)),
       );
       return { ...current, src: undefined, fellBack: true };
     });
