@@ -1,25 +1,73 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the application and starts it. Extra arguments go to the program
-# (for example --serve to use it from a browser instead of its window).
+# (for example --serve to use it from a browser instead of its window), except:
+#   --fresh-first-run  start with a new, empty data folder, so the first-run setup downloads and
+#                      installs the Python runtime from the cloud service as a user's first start does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+fresh=no
+args=()
+for argument in "$@"; do
+    if [ "$argument" = --fresh-first-run ]; then fresh=yes; else args+=("$argument"); fi
+done
+
 bash setup/install-deps.sh
 [ ! -f setup/prepare.sh ] || bash setup/prepare.sh
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# The Python environment normally arrives as a download from the cloud service. Debian's interpreter
-# already has every package the Python side needs, so a development machine without a download uses it
-# as the installed runtime.
+# Without a configured cloud service, the development cloud stands in for it on loopback: it
+# publishes a runtime bundle made from Debian's python3, and the page is built to call it.
+cloud_configured=no
+for key in QUORVIN_CLOUD_API_BASE_URL_ZH_CN QUORVIN_CLOUD_API_BASE_URL_INTL VITE_CLOUD_API_BASE_URL_ZH_CN VITE_CLOUD_API_BASE_URL_INTL; do
+    if [ -n "${!key:-}" ] || { [ -f .env ] && grep -Eq "^[[:space:]]*(export[[:space:]]+)?$key[[:space:]]*=[[:space:]]*[^[:space:]]" .env; }; then
+        cloud_configured=yes
+    fi
+done
+dev_cloud_url=""
+if [ "$cloud_configured" = no ]; then
+    dev_cloud_url="http://127.0.0.1:${QUORVIN_DEV_CLOUD_PORT:-18780}"
+fi
+
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQV_FRONTEND_CLOUD_URL=$dev_cloud_url"
+
+if [ "$fresh" = yes ]; then
+    export PROGRAMDATA
+    PROGRAMDATA=$(mktemp -d "${TMPDIR:-/tmp}/quorvin-first-run-XXXXXX")
+    echo "Fresh first run: data folder $PROGRAMDATA/com.quorvin.translate"
+fi
 if [ -n "${PROGRAMDATA:-}" ]; then
     data_dir="$PROGRAMDATA/com.quorvin.translate"
 else
     data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/com.quorvin.translate"
 fi
-interpreter="$data_dir/runtime/envs/quorvin-translate/bin/python3"
-if [ ! -e "$interpreter" ]; then
-    mkdir -p "$(dirname "$interpreter")"
-    ln -s /usr/bin/python3 "$interpreter"
+
+# The quick start: Debian's interpreter already has every package the Python side needs, so it
+# serves as the installed runtime unless a fresh first run asks for the real download.
+if [ "$fresh" = no ]; then
+    interpreter="$data_dir/runtime/envs/quorvin-translate/bin/python3"
+    if [ ! -e "$interpreter" ]; then
+        mkdir -p "$(dirname "$interpreter")"
+        ln -s /usr/bin/python3 "$interpreter"
+    fi
 fi
 
-exec build/release/src/app/QuorvinTranslate "$@"
+if [ -n "$dev_cloud_url" ]; then
+    # The development cloud reads its standard input until the application, which holds the pipe,
+    # has ended.
+    exec 3> >(exec /usr/bin/python3 tests/fakes/cloud_service/server.py --port "${dev_cloud_url##*:}" --publish-runtime-bundle >&2)
+    ready=no
+    for _ in $(seq 1 120); do
+        if /usr/bin/python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2)' \
+            "$dev_cloud_url/products/runtime-env-configs" 2>/dev/null; then ready=yes; break; fi
+        sleep 0.5
+    done
+    if [ "$ready" = no ]; then
+        echo "The development cloud did not start on $dev_cloud_url (set QUORVIN_DEV_CLOUD_PORT to use another port)." >&2
+        exit 1
+    fi
+    export QUORVIN_CLOUD_API_BASE_URL_ZH_CN="$dev_cloud_url" QUORVIN_CLOUD_API_BASE_URL_INTL="$dev_cloud_url"
+    echo "Development cloud at $dev_cloud_url: sign-in confirms any name, and its points are not real."
+fi
+
+exec build/release/src/app/QuorvinTranslate "${args[@]}"

@@ -17,6 +17,7 @@
 #include "platform/os_error.h"
 #include "shell/core/builtin_plugins.h"
 #include "shell/core/scripted_dialogs.h"
+#include "shell/core/scripted_opener.h"
 #include "shell/core/system_opener.h"
 #include "shell/serve/serve_front_end.h"
 
@@ -98,10 +99,14 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
     std::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<Dialogs> dialogs;
-    if (options.dialog_script)
+    std::unique_ptr<Opener> opener;
+    if (options.dialog_script) {
         dialogs = std::make_unique<ScriptedDialogs>(*options.dialog_script);
-    else
+        opener = std::make_unique<ScriptedOpener>(*options.dialog_script);
+    } else {
         dialogs = make_display_dialogs();
+        opener = std::make_unique<SystemOpener>();
+    }
     ServeOptions serve;
     serve.port = options.port;
     serve.token = env_var("QUORVIN_SERVE_TOKEN");
@@ -109,7 +114,7 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
         std::printf("serving %s\n", url.c_str());
         std::fflush(stdout);
     };
-    ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::make_unique<SystemOpener>());
+    ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::move(opener));
     TRY(catch_interrupts());
     std::thread([&front_end] {
         char wake;

@@ -8,6 +8,7 @@
 #include "platform/json/strict_json.h"
 #include "shell/core/builtin_plugins.h"
 #include "shell/core/scripted_dialogs.h"
+#include "shell/core/scripted_opener.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -183,6 +184,18 @@ TEST(ScriptedDialogFile, AnswersInTurnAndLogsEachCall)
         std::string::npos);
     testing::write_file(script, "not json");
     EXPECT_FALSE(dialogs.pick_folder());
+}
+
+TEST(ScriptedOpener, LaunchesNothingAndLogsTheAddressBesideTheDialogs)
+{
+    testing::TempDir temp;
+    auto script = temp.path() / "dialogs.json";
+    ScriptedDialogs dialogs(script);
+    ScriptedOpener opener(script);
+    EXPECT_FALSE(dialogs.pick_folder());
+    EXPECT_TRUE(opener.open_url("https://example.com/download?a=1&b=\"q\"").ok());
+    EXPECT_EQ(testing::read_file(temp.path() / "dialogs.json.log"),
+        "{\"kind\":\"pickFolder\"}\n{\"kind\":\"openUrl\",\"url\":\"https://example.com/download?a=1&b=\\\"q\\\"\"}\n");
 }
 
 } // namespace

@@ -42,12 +42,12 @@ def main():
         log = os.path.join(home, "programdata", "com.quorvin.translate", "logs", "app.log")
         try:
             def page_answered():
-                return os.path.exists(log) and "frontend started" in open(log, encoding="utf-8").read()
+                return os.path.exists(log) and "applyLanguageChange done" in open(log, encoding="utf-8").read()
             assert wait_for(page_answered, 60), "the page did not answer through the bridge"
-            time.sleep(0.5)
-            shot = ImageGrab.grab(xdisplay=display).crop((0, 0, 1300, 800))
-            colours = shot.getcolors(maxcolors=1 << 16)
-            assert colours is None or len(colours) > 2, "the window shows a blank page"
+            def page_painted():
+                colours = ImageGrab.grab(xdisplay=display).crop((0, 0, 1300, 800)).getcolors(maxcolors=1 << 16)
+                return colours is None or len(colours) > 2
+            assert wait_for(page_painted, 30), "the window shows a blank page"
             assert app.poll() is None, "the application ended early"
         finally:
             app.terminate()

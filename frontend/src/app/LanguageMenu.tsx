@@ -19,7 +19,7 @@ export function LanguageMenu() {
         <Menu.Positioner align="end" sideOffset={4} className="z-50">
           <Menu.Popup className={MENU_POPUP}>
             {UI_LANGUAGES.map((tag) => (
-              <Menu.Item key={tag} className={MENU_ITEM} data-current={tag === current || undefined} onClick={() => applyLanguageChange(tag)}>
+              <Menu.Item key={tag} className={MENU_ITEM} data-current={tag === current || undefined} onClick={() => void applyLanguageChange(tag)}>
                 {t(`language.${tag}`)}
               </Menu.Item>
             ))}

@@ -1,5 +1,6 @@
 // Every small choice the page keeps in the webview's local storage, with its allowed values and
 // default. A stored value outside its allowed set reads as the default.
+import { SOURCE_LANGUAGE_CODES, TARGET_LANGUAGE_CODES } from '../cloud/languageCodes';
 
 export interface LocalSetting<T extends string> {
   key: string;
@@ -16,6 +17,11 @@ export type ThemeMode = (typeof THEME_MODES)[number];
 export const LOCAL_SETTINGS = {
   theme: { key: 'quorvin-translate-theme', allowed: THEME_MODES, fallback: 'system' } as LocalSetting<ThemeMode>,
   language: { key: 'quorvin-translate-language', allowed: UI_LANGUAGES, fallback: null } as LocalSetting<UiLanguage>,
+  // The signed-in cloud session as JSON, tokens included.
+  authSession: { key: 'quorvin-auth-session', allowed: null, fallback: null } as LocalSetting<string>,
+  deviceId: { key: 'quorvin-translate-device-id', allowed: null, fallback: null } as LocalSetting<string>,
+  sourceLang: { key: 'quorvin.translation.sourceLang', allowed: SOURCE_LANGUAGE_CODES, fallback: 'zh' } as LocalSetting<string>,
+  targetLang: { key: 'quorvin.translation.targetLang', allowed: TARGET_LANGUAGE_CODES, fallback: 'en' } as LocalSetting<string>,
 };
 
 export function readSetting<T extends string>(setting: LocalSetting<T>): T | null {
@@ -35,5 +41,13 @@ export function writeSetting<T extends string>(setting: LocalSetting<T>, value: 
     window.localStorage.setItem(setting.key, value);
   } catch {
     // storage can be unavailable (private windows); the choice then lasts for this page only
+  }
+}
+
+export function removeSetting<T extends string>(setting: LocalSetting<T>): void {
+  try {
+    window.localStorage.removeItem(setting.key);
+  } catch {
+    // nothing stored where storage is unavailable
   }
 }

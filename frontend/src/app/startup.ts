@@ -14,5 +14,5 @@ export function afterTextsLoaded(): void {
     'startup',
     `ui language=${language} api=${getStaticCloudApiBaseUrl(language)} website=${getWebsiteBaseUrl(language)} vite_zh=${BUILD_SETTINGS.apiZhCn} vite_intl=${BUILD_SETTINGS.apiIntl}`,
   );
-  applyLanguageChange(language);
+  void applyLanguageChange(language);
 }

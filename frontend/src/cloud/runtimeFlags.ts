@@ -1,9 +1,78 @@
-// Feature flags the cloud service publishes. The cloud account state fills in how they are fetched;
-// until it does, a reload answers the defaults, as a failed reload would.
-export type RuntimeFlags = Record<string, unknown>;
+// Feature flags the cloud service sets for this application, cached for the page's lifetime.
+import { useEffect, useState } from 'react';
+import { onWindowEvent } from '../app/windowEvents';
+import { fetchRuntimeEnvConfigs, type RuntimeEnvConfigEntry } from './accountApi';
 
-export const DEFAULT_RUNTIME_FLAGS: RuntimeFlags = {};
+export interface RuntimeFlags {
+  showEngineTabSwitch: boolean;
+  showImageAiEdit: boolean;
+}
 
-export async function reloadRuntimeFlags(): Promise<RuntimeFlags> {
-  return DEFAULT_RUNTIME_FLAGS;
+export const DEFAULT_RUNTIME_FLAGS: RuntimeFlags = { showEngineTabSwitch: true, showImageAiEdit: true };
+
+const FLAG_KEYS: Record<keyof RuntimeFlags, string> = {
+  showEngineTabSwitch: 'TRANSLATE_SHOW_ENGINE_TAB_SWITCH',
+  showImageAiEdit: 'TRANSLATE_SHOW_IMAGE_AI_EDIT',
+};
+
+export function flagsFromConfigs(entries: RuntimeEnvConfigEntry[]): RuntimeFlags {
+  const flags = { ...DEFAULT_RUNTIME_FLAGS };
+  for (const flag of Object.keys(FLAG_KEYS) as (keyof RuntimeFlags)[]) {
+    const entry = entries.find(
+      (item) => item?.enabled === true && item.envKey === FLAG_KEYS[flag] && item.scopeType === 'global' && item.scopeRef === 'translate_app',
+    );
+    if (entry) flags[flag] = ['1', 'true', 'yes', 'on'].includes(String(entry.valueTemplate ?? '').trim().toLowerCase());
+  }
+  return flags;
+}
+
+let cached: RuntimeFlags | null = null;
+let inFlight: Promise<RuntimeFlags> | null = null;
+// A reload makes every earlier load's answer stale.
+let generation = 0;
+
+export function currentRuntimeFlags(): RuntimeFlags {
+  return cached ?? DEFAULT_RUNTIME_FLAGS;
+}
+
+function startLoad(): Promise<RuntimeFlags> {
+  const mine = ++generation;
+  const load = fetchRuntimeEnvConfigs().then(
+    (entries) => {
+      const flags = flagsFromConfigs(Array.isArray(entries) ? entries : []);
+      if (mine === generation) cached = flags;
+      return flags;
+    },
+    () => DEFAULT_RUNTIME_FLAGS,
+  );
+  inFlight = load;
+  void load.finally(() => {
+    if (inFlight === load) inFlight = null;
+  });
+  return load;
+}
+
+export function loadRuntimeFlags(): Promise<RuntimeFlags> {
+  if (cached) return Promise.resolve(cached);
+  return inFlight ?? startLoad();
+}
+
+export function reloadRuntimeFlags(): Promise<RuntimeFlags> {
+  cached = null;
+  return startLoad();
+}
+
+// The flags for a view while it is shown: the held ones, then the loaded ones, then every reload's.
+export function useRuntimeFlags(): RuntimeFlags {
+  const [flags, setFlags] = useState(currentRuntimeFlags);
+  useEffect(() => {
+    let shown = true;
+    void loadRuntimeFlags().then((loaded) => shown && setFlags(loaded));
+    const stopListening = onWindowEvent('quorvin:runtime-env-config-updated', ({ flags: reloaded }) => setFlags(reloaded));
+    return () => {
+      shown = false;
+      stopListening();
+    };
+  }, []);
+  return flags;
 }

@@ -38,7 +38,9 @@ export function initI18n(language: UiLanguage): Promise<unknown> {
     lng: language,
     fallbackLng: 'en',
     interpolation: { escapeValue: false },
-    returnNull: false,
+    // The texts are part of the script, so they are ready at once; nothing waits for them.
+    initAsync: false,
+    react: { useSuspense: false },
   });
 }
 

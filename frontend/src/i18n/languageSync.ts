@@ -82,9 +82,10 @@ async function runLanguageChange(tag: UiLanguage): Promise<void> {
   await syncWindowTitle(tag);
 }
 
-// Started without being awaited by the language menu, the settings view and start-up.
-export function applyLanguageChange(tag: UiLanguage): void {
-  runLanguageChange(tag).catch((error) => {
+// Started without being awaited by the language menu, the settings view and start-up; the promise
+// never rejects.
+export function applyLanguageChange(tag: UiLanguage): Promise<void> {
+  return runLanguageChange(tag).catch((error) => {
     console.error('Failed to apply language change', error);
     logDiagnostic('i18n', `applyLanguageChange error language=${tag} ${messageOf(error)}`);
   });

@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
+// args go after --serve (for example --dialog-script FILE); a function of the home folder may give them.
 export async function startServeMode({ env = {}, args = [], prepare } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'qv-browser-'));
   await prepare?.(home);

@@ -1,9 +1,8 @@
 #include "shell/core/scripted_dialogs.h"
 
-#include <fstream>
-
 #include "platform/json/strict_json.h"
 #include "platform/paths/file_io.h"
+#include "shell/core/script_log.h"
 
 namespace qv {
 
@@ -27,7 +26,7 @@ ScriptedDialogs::Answer ScriptedDialogs::next_answer(std::string const& kind, st
 {
     std::lock_guard lock(m_mutex);
     auto index = m_calls[kind]++;
-    std::ofstream(m_script.string() + ".log", std::ios::app) << log_line << '\n';
+    append_script_log(m_script, log_line);
     auto script = read_file_bytes(m_script);
     if (!script.ok())
         return {};

@@ -173,7 +173,10 @@ Result<void> WindowFrontEnd::run(ShellApp& app)
     gtk_window_present(GTK_WINDOW(m_window));
 
     TRY(app.run_setup());
-    webkit_web_view_load_uri(view, (std::string(page_origin) + "/" + std::string(window_settings.url)).c_str());
+    // The start page is the root address (the app scheme answers it with index.html), so the page's
+    // router sees "/" and not the file's name.
+    std::string start_path = window_settings.url == "index.html" ? "" : std::string(window_settings.url);
+    webkit_web_view_load_uri(view, (std::string(page_origin) + "/" + start_path).c_str());
     gtk_main();
     m_window = nullptr;
     app.emit_window_event(WindowEvent::Destroyed);

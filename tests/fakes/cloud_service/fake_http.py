@@ -11,6 +11,7 @@ Control endpoints, all under /__control/ and never recorded:
   GET  /__control/state   the whole state.
   GET  /__control/requests  every recorded request, oldest first.
   POST /__control/reset   forgets scripts, recorded requests and state changes.
+  Endpoint groups add their own with `FakeService.control_route`.
 
 An answer (scripted, or built by an endpoint) is an object:
   status (default 200), headers ({name: value}), one of json / body (text) / body_base64,
@@ -27,6 +28,8 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from cors import cors_headers
 
 
 def json_answer(value, status=200):
@@ -91,6 +94,7 @@ class FakeService:
         self.initial_state = copy.deepcopy(initial_state)
         self.state = copy.deepcopy(initial_state)
         self.routes = []
+        self.controls = {}
         self.scripts = []
         self.recorded = []
         self.base_url = ""
@@ -100,6 +104,10 @@ class FakeService:
     def route(self, method, pattern, handler):
         """Registers handler(service, request, match) for a path; pattern is exact or ends in "*"."""
         self.routes.append((method, pattern, handler))
+
+    def control_route(self, method, name, handler):
+        """Registers handler(service, request) for /__control/<name>; it takes the service lock itself."""
+        self.controls[(method, name)] = handler
 
     @staticmethod
     def matches(pattern, path):
@@ -119,6 +127,9 @@ class FakeService:
 
     def control(self, request):
         name = request.path[len("/__control/"):]
+        handler = self.controls.get((request.method, name))
+        if handler is not None:
+            return handler(self, request)
         with self.lock:
             if name == "script" and request.method == "POST":
                 script = request.json()
@@ -169,6 +180,10 @@ class Handler(BaseHTTPRequestHandler):
         answer = self.service.answer(request)
         self.send_answer(answer)
 
+    def do_OPTIONS(self):
+        # A browser's preflight: answered for the page's origins, never recorded or scripted.
+        self.send_answer({"status": 204, "body": ""})
+
     do_GET = handle_any
     do_POST = handle_any
     do_PUT = handle_any
@@ -178,7 +193,8 @@ class Handler(BaseHTTPRequestHandler):
         time.sleep(answer.get("delay_ms", 0) / 1000)
         body, content_type = answer_body(answer)
         self.send_response(answer.get("status", 200))
-        headers = dict(answer.get("headers", {}))
+        headers = cors_headers(self.headers.get("Origin"))
+        headers.update(answer.get("headers", {}))
         headers.setdefault("Content-Type", content_type)
         for name, value in headers.items():
             self.send_header(name, value)

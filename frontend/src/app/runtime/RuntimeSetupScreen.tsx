@@ -7,6 +7,12 @@ import { Spinner } from '../ui/Spinner';
 import { progressText, wholePercent } from './setupProgress';
 
 const POLL_INTERVAL_MS = 500;
+
+// A failed install says so in words first, with the installer's own text below it.
+interface SetupError {
+  text: string;
+  detail?: string;
+}
 const BUSY_PHASES = ['downloading', 'extracting', 'installing'];
 
 // Full-screen first-run setup: downloads and installs the Python runtime, then opens the views.
@@ -14,7 +20,7 @@ export function RuntimeSetupScreen({ onComplete }: { onComplete: () => Promise<v
   const { t, i18n } = useTranslation();
   const [platform, setPlatform] = useState('');
   const [bundledInstall, setBundledInstall] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<SetupError | null>(null);
   const [progress, setProgress] = useState<RuntimeInstallProgress | null>(null);
   const [starting, setStarting] = useState(true);
   const [pollRound, setPollRound] = useState<number | null>(null);
@@ -45,11 +51,11 @@ export function RuntimeSetupScreen({ onComplete }: { onComplete: () => Promise<v
         return;
       }
       if (status.unavailableReason === 'bundled_runtime_missing') {
-        setError(t('runtimeSetup.bundledUnavailable'));
+        setError({ text: t('runtimeSetup.bundledUnavailable') });
         return;
       }
       if (!status.downloadUrl && !status.bundledInstall) {
-        setError(t('runtimeSetup.noDownloadUrl'));
+        setError({ text: t('runtimeSetup.noDownloadUrl') });
         return;
       }
       if (!downloadStarted.current) {
@@ -57,7 +63,7 @@ export function RuntimeSetupScreen({ onComplete }: { onComplete: () => Promise<v
         await startRuntimeBundleDownload();
       }
     } catch (failure) {
-      if (mounted.current) setError(errorObjectMessageOr(failure, t('runtimeSetup.startFailed')));
+      if (mounted.current) setError({ text: errorObjectMessageOr(failure, t('runtimeSetup.startFailed')) });
     } finally {
       if (mounted.current) {
         setStarting(false);
@@ -88,12 +94,12 @@ export function RuntimeSetupScreen({ onComplete }: { onComplete: () => Promise<v
           await completeOnce();
         } else if (next.phase === 'failed') {
           stop();
-          setError(next.error ?? t('runtimeSetup.installFailed'));
+          setError({ text: t('runtimeSetup.installFailed'), detail: next.error ?? undefined });
         }
       } catch (failure) {
         if (stopped) return;
         stop();
-        setError(errorObjectMessageOr(failure, t('runtimeSetup.installFailed')));
+        setError({ text: errorObjectMessageOr(failure, t('runtimeSetup.installFailed')) });
       }
     }, POLL_INTERVAL_MS);
     function stop() {
@@ -139,9 +145,10 @@ export function RuntimeSetupScreen({ onComplete }: { onComplete: () => Promise<v
         )}
         {error && (
           <div className="mt-6 space-y-4">
-            <p role="alert" className="break-words text-sm text-red-300">
-              {error}
-            </p>
+            <div role="alert" className="space-y-1 break-words text-sm text-red-300">
+              <p>{error.text}</p>
+              {error.detail && <p className="text-xs text-red-300/80">{error.detail}</p>}
+            </div>
             {!bundledInstall && (
               <button
                 type="button"
