@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { brushDiameter, displaySize, drawStrokes, hexOfPixel, keepsPoint, maskSize, pixelAt, screenPaint, tmpPath } from './brush';
+import { brushDiameter, displaySize, drawStrokes, hexOfPixel, keepsPoint, maskSize, pixelAt, screenPaint } from './brush';
 
 describe('mask geometry', () => {
   it.each([
@@ -57,8 +57,5 @@ describe('stage and pixels', () => {
     [1.01, 0.5, undefined],
   ])('reads the pixel at %d, %d', (u, v, pixel) => expect(pixelAt(u, v, { width: 100, height: 50 })).toEqual(pixel));
 
-  it('writes pixels and paths', () => {
-    expect(hexOfPixel([255, 10, 0, 255])).toBe('#ff0a00');
-    expect(tmpPath('C:\\work\\p1\\', 'a.png')).toBe('C:/work/p1/tmp/a.png');
-  });
+  it('writes a pixel as hex', () => expect(hexOfPixel([255, 10, 0, 255])).toBe('#ff0a00'));
 });

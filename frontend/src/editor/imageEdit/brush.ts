@@ -112,8 +112,3 @@ export function brushCursor(diameter: number, color: string, opacity: number): s
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${side}" height="${side}"><circle cx="${side / 2}" cy="${side / 2}" r="${r}" fill="${fill}" stroke="rgba(255,255,255,0.85)" stroke-width="1.5"/></svg>`;
   return `url("data:image/svg+xml,${encodeURIComponent(svg)}") ${side / 2} ${side / 2}, crosshair`;
 }
-
-// Files the dialog writes live in the work folder's tmp.
-export function tmpPath(workDir: string, name: string): string {
-  return `${workDir.replace(/\\/g, '/').replace(/\/$/, '')}/tmp/${name}`;
-}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { committedNumber } from './NumberField';
 import { alignedPosition } from './canvasAlign';
 import { readCorners, writeCorners } from './corners';
 import { changeToNode, readElement } from './elementProperties';
@@ -150,4 +151,17 @@ describe('element record', () => {
     expect(changeToNode({ strokes: [] }, node, fonts)).toEqual({ stroke: null, strokeWidth: 0 });
     expect(changeToNode({ fontFamily: 'inter', imageUrl: 'data:x' }, node, fonts)).toEqual({ fontFamily: '"inter"', url: 'data:x' });
   });
+});
+
+describe('number fields', () => {
+  it.each([
+    ['12.5', 10, { min: 1 }, 12.5],
+    ['0', 10, { min: 1 }, 1],
+    ['', 10, { min: 1 }, undefined],
+    ['abc', 10, {}, undefined],
+    ['10', 10, {}, undefined],
+    ['300.7', 1080, { integer: true }, 300],
+    ['-5', 1080, { integer: true }, undefined],
+    ['150', 0, { min: 0, max: 100 }, 100],
+  ] as const)('commits %s over %d with %o as %s', (text, current, bounds, next) => expect(committedNumber(text, current, bounds)).toBe(next));
 });
