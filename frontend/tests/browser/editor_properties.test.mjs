@@ -49,6 +49,12 @@ async function saveAndRead(page) {
 const panel = (page) => page.getByRole('complementary', { name: '元素' });
 const layerRow = (page, name) => page.getByRole('complementary', { name: '图层' }).getByRole('listitem').filter({ hasText: name });
 
+// Undo restores the page and clears the selection; the element is chosen again from the layers.
+async function undoAndSelect(page, name) {
+  await page.getByRole('button', { name: '撤销' }).click();
+  await layerRow(page, name).getByText(name).click();
+}
+
 async function commitNumber(field, value) {
   await field.fill(String(value));
   await field.press('Enter');
@@ -77,7 +83,7 @@ test('fill, opacity, corners and canvas alignment save in their stored forms, on
   await closePopover(page);
   let rect = (await saveAndRead(page)).canvas.children.find((c) => c.tag === 'Rect');
   assert.deepEqual(rect.fill, { type: 'linear', rotation: 90, stops: [{ offset: 0, color: '#3b82f6' }, { offset: 1, color: '#8b5cf6' }] });
-  await page.getByRole('button', { name: '撤销' }).click();
+  await undoAndSelect(page, '矩形');
   assert.equal((await props.getByRole('button', { name: '填充' }).textContent()).trim(), '#3b82f6', 'one undo step restores the colour');
 
   await props.getByRole('button', { name: '填充' }).click();
@@ -102,11 +108,12 @@ test('fill, opacity, corners and canvas alignment save in their stored forms, on
   // Each change was one step: undo takes back the alignment only, then the width only.
   const x = props.getByRole('spinbutton', { name: 'X' });
   const width = props.getByRole('spinbutton', { name: '宽度' });
-  await page.getByRole('button', { name: '撤销' }).click();
+  await undoAndSelect(page, '矩形');
   assert.notEqual(await x.inputValue(), '490');
   assert.equal(await width.inputValue(), '100');
-  await page.getByRole('button', { name: '撤销' }).click();
+  await undoAndSelect(page, '矩形');
   assert.notEqual(await width.inputValue(), '100');
+  assert.equal((await props.getByRole('button', { name: '填充' }).textContent()).trim(), 'transparent');
   await page.close();
 });
 
