@@ -127,7 +127,7 @@ function imageSize(file) {
 
 async function openImageEdit(page) {
   await page.getByRole('button', { name: '图层', exact: true }).click();
-  await layerRow(page, project.name).getByText(project.name).click();
+  await layerRow(page, project.name).getByText(project.name, { exact: true }).click();
   await panel(page).getByRole('button', { name: '编辑图片' }).click();
   const dialog = page.getByRole('dialog', { name: '编辑图片' });
   await dialog.getByTestId('image-edit-canvas').waitFor();
