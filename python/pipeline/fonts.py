@@ -5,6 +5,7 @@ missing, the Noto and DejaVu fonts of the system stand in, chosen by script.
 """
 
 import functools
+import json
 import os
 
 from PIL import ImageFont
@@ -133,7 +134,7 @@ def script_language(language, text):
 def _strip_quotes(value):
     value = value.strip()
     if len(value) >= 2 and value[0] == value[-1] and value[0] in "\"'":
-        value = value[1:-1].strip()
+        value = value[1:-1]
     return value
 
 
@@ -170,33 +171,49 @@ def editor_fonts_dir():
     return development if os.path.isdir(development) else None
 
 
-def _editor_file_stems(font_id, weight):
-    if font_id == "alibaba-puhuiti":
-        return ["alibaba-puhuiti-3-bold" if weight >= 700 else "alibaba-puhuiti-3-regular"]
-    if font_id == "youshe-biaotihei":
-        return ["youshe-biaotihei"]
-    if font_id == "noto-sans-kr":
-        return [f"noto-sans-kr-korean-{weight}"]
-    if font_id == "noto-sans-arabic":
-        return [f"noto-sans-arabic-arabic-{weight}", f"noto-sans-latin-{weight}", "noto-sans-arabic-latin-400"]
-    if font_id == "noto-sans-thai":
-        return [f"noto-sans-thai-thai-{weight}", "noto-sans-thai-latin-400"]
-    if font_id == "noto-sans-cyrillic":
-        return [f"noto-sans-cyrillic-{weight}", f"noto-sans-cyrillic-ext-{weight}", f"noto-sans-latin-ext-{weight}"]
-    if font_id == "noto-sans-vietnamese":
-        return [f"noto-sans-vietnamese-{weight}", f"noto-sans-latin-ext-{weight}"]
-    if font_id in ("ma-shan-zheng", "zcool-kuaile", "zcool-qingke-huangyou", "long-cang"):
-        return [f"{font_id}-400", f"{font_id}-latin-400"]
-    if font_id in LATIN_FONTS:
-        return [f"{font_id}-latin-{weight}"]
-    return []
+def _parse_ranges(text):
+    """'U+0000-00FF,U+0131' as ((0, 255), (305, 305)); None when the face covers every character."""
+    if not text:
+        return None
+    ranges = []
+    for part in text.split(","):
+        low, _, high = part.strip()[2:].partition("-")
+        ranges.append((int(low, 16), int(high or low, 16)))
+    return tuple(ranges)
+
+
+@functools.lru_cache(maxsize=8)
+def _editor_faces(folder):
+    """The face table staged beside the editor fonts: (id, weight, file, ranges) in stylesheet order."""
+    try:
+        with open(os.path.join(folder, "faces.json"), encoding="utf-8") as handle:
+            table = json.load(handle)
+        return tuple((face["id"], face["weight"], face["file"], _parse_ranges(face.get("unicodeRange")))
+                     for face in table)
+    except (OSError, ValueError, KeyError, TypeError, AttributeError):
+        return ()
+
+
+def editor_faces(font_id, weight):
+    """The editor's faces of a font at a weight, the one a stylesheet would pick for a character first."""
+    folder = editor_fonts_dir()
+    if not folder:
+        return []
+    faces = []
+    for face_id, face_weight, file, ranges in reversed(_editor_faces(folder)):
+        path = os.path.join(folder, file)
+        if face_id == font_id and face_weight == weight and os.path.isfile(path):
+            faces.append(Face(path, 0, ranges=ranges))
+    return faces
 
 
 class Face:
     """One font file (and face index inside a collection) with the characters it covers."""
 
-    def __init__(self, path, index=0, synthetic_bold=False, italic=False):
+    def __init__(self, path, index=0, synthetic_bold=False, italic=False, ranges=None):
         self.path, self.index = path, index
+        # The characters a stylesheet would draw from this face; None: every one it has.
+        self.ranges = ranges
         # Bold asked of a face without a bold weight is drawn thicker; italic missing is slanted.
         self.synthetic_bold, self.italic = synthetic_bold, italic
         self.emoji = path == SYSTEM_EMOJI
@@ -209,7 +226,11 @@ class Face:
         return _cmap(self.path, self.index)
 
     def has(self, char):
-        return ord(char) in self.cmap or char in "\n\r\t\u200b\u200c\u200d\ufe0f"
+        if char in "\n\r\t\u200b\u200c\u200d\ufe0f":
+            return True
+        code = ord(char)
+        in_range = self.ranges is None or any(low <= code <= high for low, high in self.ranges)
+        return in_range and code in self.cmap
 
     def font(self, size):
         if self.emoji:
@@ -264,15 +285,9 @@ def face_chain(font_id, bold=False, italic=False, language=""):
     """Faces to draw a font with, best first: the editor's files, then system fonts of its script."""
     font_id = font_id if font_id in FONT_IDS else "alibaba-puhuiti"
     weight = 700 if bold and 700 in WEIGHTS[font_id] else 400
-    faces = []
-    folder = editor_fonts_dir()
-    if folder:
-        for stem in _editor_file_stems(font_id, weight):
-            for extension in (".ttf", ".woff2"):
-                path = os.path.join(folder, stem + extension)
-                if os.path.isfile(path):
-                    faces.append(Face(path, 0, synthetic_bold=bold and weight != 700))
-                    break
+    faces = editor_faces(font_id, weight)
+    for face in faces:
+        face.synthetic_bold = bold and weight != 700
     category = {"alibaba-puhuiti": "zh", "youshe-biaotihei": "zh", "noto-sans-kr": "ko", "noto-sans-arabic": "ar",
                 "noto-sans-thai": "th", "noto-sans-cyrillic": "ru", "noto-sans-vietnamese": "vi",
                 "noto-sans-devanagari": "hi"}.get(font_id, "zh" if font_id in CATEGORY_FONTS["zh"] else "lat")

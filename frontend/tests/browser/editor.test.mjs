@@ -1,34 +1,36 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 import { makeProjects, startEditorApp } from './editor_project.mjs';
+import { launchBrowser, openApp } from './harness.mjs';
 
 let env;
 let browser;
 let project;
 let other;
+const out = mkdtempSync(join(tmpdir(), 'qv-exports-'));
 
 before(async () => {
-  env = await startEditorApp();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-  const page = await browser.newPage({ locale: 'zh-CN' });
-  await page.goto(env.app.url);
+  // The export test answers three save dialogs and cancels the fourth.
+  env = await startEditorApp({ saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] });
+  browser = await launchBrowser();
+  const { context, page } = await openApp(browser, env.app, { cloud: env.cloud });
   [project, other] = await makeProjects(page, ['scan.page1.png', 'second.png']);
-  await page.close();
+  await context.close();
 });
 
 after(async () => {
   await browser?.close();
   await env?.app.stop();
-  env?.cloud.stop();
+  await env?.cloud.stop();
+  rmSync(out, { recursive: true, force: true });
 });
 
 async function openEditor(state) {
-  const page = await browser.newPage({ locale: 'zh-CN', viewport: { width: 1400, height: 900 } });
-  await page.goto(env.app.url);
+  const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1400, height: 900 } });
   // The router keeps its own state under `usr`, as a navigation with state from another view would.
   await page.evaluate(({ id, state }) => {
     const entry = { usr: state ?? null, key: 'editor', idx: 1 };
@@ -71,7 +73,7 @@ test('the locked base image cannot be deleted; unlocked it asks, and undo brings
   await page.waitForFunction((n) => document.querySelectorAll('aside[aria-label="图层"] li').length === n - 1, count);
   await page.keyboard.press('Control+z');
   await page.waitForFunction((n) => document.querySelectorAll('aside[aria-label="图层"] li').length === n, count);
-  await page.close();
+  await page.context().close();
 });
 
 test('added elements, three pastes and Ctrl+S give a saved document of paths, offsets and font ids', async () => {
@@ -115,13 +117,8 @@ test('added elements, three pastes and Ctrl+S give a saved document of paths, of
   assert.ok(existsSync(picture.url));
   assert.equal(children.find((c) => c.id === 'editor-image' || c.id === 'base-image').url, doc.sourceImageUrl);
   assert.ok(statSync(join(work, 'cover.png')).mtimeMs > coverBefore, 'cover.png rewritten');
-  await page.close();
+  await page.context().close();
 });
-
-function dialogLog() {
-  const file = `${env.script}.log`;
-  return existsSync(file) ? readFileSync(file, 'utf8').trim().split('\n').map((line) => JSON.parse(line)) : [];
-}
 
 test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelled dialog still saves', async () => {
   const page = await openEditor();
@@ -129,8 +126,6 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
   await openTool(page, '图层');
   const base = layers(page).last();
   await base.getByRole('button', { name: '隐藏图层' }).click();
-  const out = env.app.home;
-  writeFileSync(env.script, JSON.stringify({ saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] }));
   for (const [label, file] of [['导出 PNG', 'e.png'], ['导出 JPG', 'e.jpg'], ['导出 WebP', 'e.webp']]) {
     await saveMenu(page, label);
     const end = Date.now() + 30_000;
@@ -142,7 +137,7 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
   const webp = readFileSync(join(out, 'e.webp'));
   assert.equal(webp.subarray(0, 4).toString('latin1'), 'RIFF');
   assert.equal(webp.subarray(8, 12).toString('latin1'), 'WEBP');
-  const names = dialogLog().filter((l) => l.kind === 'saveFile').map((l) => [l.suggestedName, l.filters]);
+  const names = env.app.dialogLog().filter((l) => l.kind === 'saveFile').map((l) => [l.suggestedName, l.filters]);
   assert.deepEqual(names.map(([name]) => name), ['scan.page1.png', 'scan.page1.jpg', 'scan.page1.webp']);
   assert.deepEqual(names[1][1], [{ name: 'JPEG 图片', extensions: ['jpg', 'jpeg'] }]);
 
@@ -151,7 +146,7 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
   await saveMenu(page, '导出 PNG');
   await page.waitForTimeout(2000);
   assert.notEqual(readFileSync(project.projectJsonPath, 'utf8'), before, 'the project was saved before the cancelled dialog');
-  await page.close();
+  await page.context().close();
 });
 
 test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
@@ -174,7 +169,7 @@ test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
   await choose('适应画布');
   assert.ok((await scale()) <= widthScale);
   await page.getByRole('checkbox', { name: '显示标尺' }).check();
-  await page.screenshot({ path: join(env.app.home, 'rulers.png') });
+  await page.screenshot({ path: join(out, 'rulers.png') });
   await openTool(page, '作品');
   const works = page.getByRole('complementary', { name: '作品' });
   const own = works.getByRole('button', { name: project.name });
@@ -185,18 +180,17 @@ test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
   await page.getByRole('banner').getByText('second.png').waitFor();
   await page.getByRole('button', { name: '返回' }).click();
   await page.waitForFunction(() => location.pathname === '/' && location.search === '?section=projects');
-  await page.close();
+  await page.context().close();
 });
 
 test('a project id that does not exist says so and leads back', async () => {
-  const page = await browser.newPage({ locale: 'zh-CN' });
-  await page.goto(env.app.url);
+  const { page } = await openApp(browser, env.app, { cloud: env.cloud });
   await page.evaluate(() => {
     history.pushState(null, '', '/editor/no-such-project');
     dispatchEvent(new PopStateEvent('popstate'));
   });
   await page.getByText('未找到项目').waitFor();
   await page.getByRole('button', { name: '返回首页' }).waitFor();
-  await page.close();
+  await page.context().close();
 });
 

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchBrowser } from './harness.mjs';
 import { invoke, makeProjects, startEditorApp } from './editor_project.mjs';
 
 let env;
@@ -13,7 +13,7 @@ let project;
 
 before(async () => {
   env = await startEditorApp();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  browser = await launchBrowser();
   const page = await browser.newPage({ locale: 'zh-CN' });
   await page.goto(env.app.url);
   [project] = await makeProjects(page, ['props.png']);
@@ -23,7 +23,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await env?.app.stop();
-  env?.cloud.stop();
+  await env?.cloud.stop();
 });
 
 async function openEditor() {

@@ -1,14 +1,13 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { startServeMode } from './serve_app.mjs';
+import { launchBrowser, startApp } from './harness.mjs';
 
 let app;
 let browser;
 
 before(async () => {
-  app = await startServeMode();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  app = await startApp({ runtime: 'missing' });
+  browser = await launchBrowser();
 });
 
 after(async () => {

@@ -11,10 +11,16 @@ export type LoadedProject =
   | { kind: 'failed'; reason: string }
   | { kind: 'loaded'; input: EditorInput; document: ProjectDocument };
 
+function isNode(value: unknown): value is CanvasNode {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
 function withPageUrls(node: CanvasNode, baseUrl: string, assetBase: string): CanvasNode {
   const copy: CanvasNode = { ...node };
   if (typeof node.url === 'string') copy.url = isBaseImageId(node.id) ? baseUrl : toAssetUrl(node.url, assetBase);
-  if (Array.isArray(node.children)) copy.children = node.children.map((child) => withPageUrls(child, baseUrl, assetBase));
+  // A document from disk may hold anything in its lists; only objects are nodes.
+  if (!Array.isArray(node.children)) delete copy.children;
+  else copy.children = node.children.filter(isNode).map((child) => withPageUrls(child, baseUrl, assetBase));
   return copy;
 }
 

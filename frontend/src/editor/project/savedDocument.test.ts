@@ -37,6 +37,21 @@ function source(children: CanvasNode[], workDir: string | null = '/d/tasks/t1'):
 }
 
 describe('the saved document', () => {
+  it('names written pictures from the plain characters of their node id only', async () => {
+    const cases: [string | undefined, string][] = [
+      ['image-7', 'layer-image-7-1700000000000.png'],
+      ['../../../settings', 'layer-settings-1700000000000.png'],
+      ['a/b\\c', 'layer-abc-1700000000000.png'],
+      ['../..', 'layer-image-1700000000000.png'],
+      [undefined, 'layer-image-1700000000000.png'],
+    ];
+    for (const [id, name] of cases) {
+      const { io, written } = writer();
+      await buildProjectDocument(source([{ tag: 'Image', id, url: 'data:image/png;base64,AAAA' }]), io);
+      expect(written).toEqual([`/d/tasks/t1/tmp/${name}`]);
+    }
+  });
+
   it('writes pictures that live only in the page and stores paths for the rest', async () => {
     const { io, written } = writer();
     const text = await buildProjectDocument(

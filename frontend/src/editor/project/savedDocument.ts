@@ -25,6 +25,12 @@ export interface PictureWriter {
   fontId(family: string, text: string): string;
 }
 
+// A node id comes from the stored document: only its plain characters may name a file.
+function layerFileName(id: unknown, now: number): string {
+  const safe = String(id ?? '').replace(/[^A-Za-z0-9_-]/g, '');
+  return `layer-${safe || 'image'}-${now}.png`;
+}
+
 function visit(node: CanvasNode, each: (node: CanvasNode) => void): void {
   each(node);
   node.children?.forEach((child) => visit(child, each));
@@ -44,7 +50,7 @@ async function materializePictures(source: DocumentSource, canvas: CanvasNode, i
     const outside = base && workDir !== undefined && !isInsideFolder(path ?? url, workDir);
     if (workDir && (isUnsavedPicture(url, io.assetBase) || outside)) {
       const bytes = await io.fetchBytes(url);
-      const target = base ? basePath : workTmpPath(workDir, `layer-${node.id || 'image'}-${io.now()}.png`);
+      const target = base ? basePath : workTmpPath(workDir, layerFileName(node.id, io.now()));
       node.url = await io.write(target, bytes);
       if (base) basePath = node.url as string;
     } else {

@@ -1,0 +1,190 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { BUILT_PAGE, launchBrowser, openApp, serveStatic, startApp, startDevCloud } from './harness.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Starts a dev cloud and an app, runs body, and always stops both.
+async function withApp(options, body) {
+  const cloud = await startDevCloud({ publishBundle: options.publishBundle ?? false });
+  if (options.cloudState) await cloud.setState(options.cloudState);
+  const app = await startApp({ cloud, runtime: options.runtime ?? 'installed' });
+  try {
+    await body({ app, cloud });
+  } finally {
+    await app.stop();
+    await cloud.stop();
+  }
+}
+
+const PROGRESS_TEXTS = /正在连接下载服务器…|正在下载运行环境…|正在解压运行环境…|正在安装运行环境/;
+
+describe('first-run setup', () => {
+  test('a bundle that answers 404 fails with retry; once served, the setup installs it and opens the views', { timeout: 600_000 }, async () => {
+    await withApp({ runtime: 'missing', publishBundle: true }, async ({ app, cloud }) => {
+      const published = (await cloud.state()).bundle;
+      await cloud.setState({ bundle: { ...published, path: null } });
+      const { context, page } = await openApp(browser, app, { cloud });
+      await page.getByRole('heading', { name: '环境检测' }).waitFor({ timeout: 60_000 });
+      const alert = page.getByRole('alert');
+      await alert.getByText('运行环境安装失败').waitFor({ timeout: 60_000 });
+      const retry = page.getByRole('button', { name: '重试下载' });
+      await retry.waitFor();
+
+      // Slow the download so its progress can be seen.
+      await cloud.setState({ bundle: { ...published, chunk_size: 262144, chunk_delay_ms: 150 } });
+      await retry.click();
+      await page.getByText(PROGRESS_TEXTS).first().waitFor({ timeout: 60_000 });
+      await page.getByRole('progressbar').waitFor({ timeout: 60_000 });
+
+      await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 300_000 });
+      await page.getByText('翻译引擎已就绪').waitFor({ timeout: 300_000 });
+      await context.close();
+    });
+  });
+});
+
+describe('main layout', () => {
+  test('with the runtime present the views open at once, and switching sections replaces the history entry', { timeout: 180_000 }, async () => {
+    await withApp({}, async ({ app, cloud }) => {
+      const { context, page } = await openApp(browser, app, { cloud });
+      await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
+      assert.equal(await page.getByRole('heading', { name: '环境检测' }).count(), 0);
+      const entries = await page.evaluate(() => history.length);
+      await page.getByRole('button', { name: '任务' }).click();
+      await page.waitForURL((url) => url.search === '?section=tasks');
+      await page.getByRole('button', { name: '作品' }).click();
+      await page.waitForURL((url) => url.search === '?section=projects');
+      await page.getByRole('button', { name: '新建' }).click();
+      await page.waitForURL((url) => url.pathname === '/' && url.search === '');
+      assert.equal(await page.evaluate(() => history.length), entries);
+      assert.equal(await page.getByRole('button', { name: '作品' }).getAttribute('aria-current'), null);
+      await context.close();
+    });
+  });
+
+  test('a stored light theme under a dark system starts light; choosing dark sets the dark class', { timeout: 180_000 }, async () => {
+    await withApp({}, async ({ app, cloud }) => {
+      const { context, page } = await openApp(browser, app, { cloud, colorScheme: 'dark' });
+      await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true, 'no stored theme follows the system');
+      await page.evaluate(() => localStorage.setItem('quorvin-translate-theme', 'light'));
+      await page.reload();
+      await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), false);
+      assert.equal(await page.getByRole('img', { name: '岚舟图片翻译' }).getAttribute('src'), '/logo-light.webp');
+
+      await page.getByRole('button', { name: '浅色' }).click();
+      await page.getByRole('menuitem', { name: '深色' }).click();
+      await page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+      assert.equal(await page.evaluate(() => localStorage.getItem('quorvin-translate-theme')), 'dark');
+      assert.equal(await page.getByRole('img', { name: '岚舟图片翻译' }).getAttribute('src'), '/logo-dark.webp');
+      await context.close();
+    });
+  });
+});
+
+describe('UI language', () => {
+  test('zh-HK starts in zh-TW; English re-renders at once, is stored and logged, and survives a reload', { timeout: 180_000 }, async () => {
+    await withApp({}, async ({ app, cloud }) => {
+      const { context, page } = await openApp(browser, app, { cloud, locale: 'zh-HK' });
+      const logo = page.getByRole('img', { name: '嵐舟翻譯' });
+      await logo.waitFor({ timeout: 30_000 });
+      assert.equal(await logo.getAttribute('src'), '/logo-light-int.webp');
+      await page.waitForFunction(() => document.title === '嵐舟翻譯');
+
+      const navigations = [];
+      page.on('framenavigated', () => navigations.push(page.url()));
+      await page.getByRole('button', { name: '語言' }).or(page.getByRole('button', { name: '语言' })).or(page.getByRole('button', { name: 'Language' })).first().click();
+      await page.getByRole('menuitem', { name: 'English' }).click();
+      await page.getByRole('button', { name: 'New' }).waitFor();
+      await page.waitForFunction(() => document.title === 'Lumvane Image Translator');
+      assert.deepEqual(navigations, [], 'the switch needs no reload');
+
+      await waitUntil(() => app.dataFile('ui_language').trim() === 'en', 'ui_language holds en');
+      await waitUntil(() => /\[i18n\].*language=en/.test(app.appLog()), 'app.log has the i18n line');
+
+      await page.reload();
+      await page.getByRole('button', { name: 'New' }).waitFor({ timeout: 30_000 });
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      await context.close();
+    });
+  });
+});
+
+describe('release dialog', () => {
+  test('a forced release cannot be dismissed, runs nothing from its notes and sends its links to the opener', { timeout: 180_000 }, async () => {
+    const release = {
+      id: 'r1',
+      version: '9.9.9',
+      platform: 'linux-x86_64',
+      publishedAt: 0,
+      releaseNotesHtml:
+        '<p>Fixes</p><script>window.__notesRan = 1</script><img src="x" onerror="window.__notesRan = 2"><a href="https://example.com/notes">Read more</a>',
+      enabled: true,
+      forceUpdate: true,
+      downloadUrl: 'https://example.com/download/9.9.9',
+      createdAt: 0,
+      updatedAt: 0,
+    };
+    await withApp({ cloudState: { release_check: { hasUpdate: true, release } } }, async ({ app, cloud }) => {
+      const { context, page } = await openApp(browser, app, { cloud });
+      const dialog = page.getByRole('dialog', { name: '发现新版本（需更新）' });
+      await dialog.waitFor({ timeout: 30_000 });
+      await dialog.getByText('版本 9.9.9', { exact: true }).waitFor();
+      assert.equal(await dialog.getByRole('button', { name: '暂不更新' }).count(), 0);
+      await page.keyboard.press('Escape');
+      await page.mouse.click(5, 5);
+      await page.waitForTimeout(300);
+      assert.equal(await dialog.isVisible(), true);
+      assert.equal(await page.evaluate(() => window.__notesRan), undefined);
+
+      await dialog.getByRole('link', { name: 'Read more' }).click();
+      await dialog.getByRole('button', { name: '立即下载' }).click();
+      await waitUntil(() => app.dialogLog().filter((entry) => entry.kind === 'openUrl').length === 2, 'both addresses reach the opener');
+      assert.deepEqual(
+        app.dialogLog().filter((entry) => entry.kind === 'openUrl'),
+        [
+          { kind: 'openUrl', url: 'https://example.com/notes' },
+          { kind: 'openUrl', url: 'https://example.com/download/9.9.9' },
+        ],
+      );
+      assert.equal(page.url().startsWith(app.origin), true, 'the window stays on the application');
+      assert.equal(await dialog.isVisible(), true);
+      await context.close();
+    });
+  });
+});
+
+describe('outside the shell', () => {
+  test('the page served by a plain file server opens its views at once', { timeout: 60_000 }, async () => {
+    const files = await serveStatic(BUILT_PAGE);
+    try {
+      const context = await browser.newContext({ locale: 'en-US' });
+      const page = await context.newPage();
+      await page.goto(files.url + '?section=tasks');
+      await page.getByRole('button', { name: 'Tasks' }).waitFor({ timeout: 30_000 });
+      assert.equal(await page.getByRole('button', { name: 'Tasks' }).getAttribute('aria-current'), 'page');
+      assert.equal(await page.evaluate(() => '__QUORVIN_SHELL__' in window), false);
+      assert.equal(await page.getByRole('status').count(), 0, 'no engine status outside the shell');
+      await context.close();
+    } finally {
+      await files.stop();
+    }
+  });
+});
+
+async function waitUntil(check, what, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    if (check()) return;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  assert.fail(`timed out: ${what}`);
+}
