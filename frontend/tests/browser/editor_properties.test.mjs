@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './harness.mjs';
+import { launchBrowser, openApp } from './harness.mjs';
 import { invoke, makeProjects, startEditorApp } from './editor_project.mjs';
 
 let env;
@@ -27,8 +27,7 @@ after(async () => {
 });
 
 async function openEditor() {
-  const page = await browser.newPage({ locale: 'zh-CN', viewport: { width: 1500, height: 950 } });
-  await page.goto(env.app.url);
+  const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1500, height: 950 } });
   await page.evaluate((id) => {
     history.pushState({ usr: null, key: 'editor', idx: 1 }, '', `/editor/${id}`);
     dispatchEvent(new PopStateEvent('popstate', { state: { usr: null, key: 'editor', idx: 1 } }));
@@ -199,5 +198,72 @@ test('the eyedropper picks the hex colour of the pixel under it', async () => {
   const expected = pixel(source, Math.floor((at.x / box.width) * w), Math.floor((at.y / box.height) * h));
   assert.equal(await dialog.getByLabel('画笔颜色').inputValue(), expected);
   assert.equal(await dialog.getByRole('button', { name: '取色器' }).getAttribute('aria-pressed'), 'false');
+  await page.close();
+});
+
+async function signIn(page, ai) {
+  await ai.getByRole('button', { name: '浏览器登录' }).click();
+  const end = Date.now() + 15_000;
+  for (;;) {
+    const reply = await fetch(`${env.cloud.url}/__control/sign-in`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'confirm', name: 'Ann' }) });
+    if (reply.ok) break;
+    assert.ok(Date.now() < end, 'a sign-in session was opened');
+    await page.waitForTimeout(300);
+  }
+  await ai.getByRole('button', { name: /浏览器登录|等待浏览器确认/ }).waitFor({ state: 'detached', timeout: 30_000 });
+}
+
+const editForms = async () => (await (await fetch(`${env.cloud.url}/__control/task-forms`)).json()).filter((f) => f.productType === 'cloud.image_free_edit');
+const cloudCalls = async (path) => (await env.cloud.requests()).filter((r) => r.path === path);
+
+async function paintDot(dialog) {
+  await dialog.getByRole('radio', { name: '颜色画笔' }).click();
+  const canvas = dialog.getByTestId('image-edit-canvas');
+  const box = await canvas.boundingBox();
+  await canvas.click({ position: { x: box.width * 0.5, y: box.height * 0.3 } });
+}
+
+test('AI edit: refusals before any request, the form with its mask, one refund on failure and none when waived', async () => {
+  await env.cloud.setState({ debit: { cost: 1, skipped: false, balance: 2 } });
+  let page = await openEditor();
+  let dialog = await openImageEdit(page);
+  let ai = dialog.getByRole('region', { name: 'AI 编辑' });
+  await signIn(page, ai);
+  const debitsBefore = (await cloudCalls('/points/cloud-task/debit')).length;
+  const tasksBefore = (await cloudCalls('/tasks/multipart')).length;
+  await ai.getByRole('button', { name: 'AI 编辑' }).click();
+  await dialog.getByRole('alert').filter({ hasText: '请输入编辑描述' }).waitFor();
+  await ai.getByRole('textbox').fill('去掉文字');
+  await ai.getByRole('button', { name: 'AI 编辑' }).click();
+  await dialog.getByRole('alert').filter({ hasText: /积分不足（需要 \d+，当前 2）/ }).waitFor();
+  assert.equal((await cloudCalls('/points/cloud-task/debit')).length, debitsBefore, 'nothing was charged');
+  assert.equal((await cloudCalls('/tasks/multipart')).length, tasksBefore, 'no task was sent');
+  await page.close();
+
+  // Enough points now, and a task that fails: one refund with the run's client task id.
+  await env.cloud.setState({ debit: { cost: 1, skipped: false, balance: 100 }, task_plan: { statuses: [], final: 'failed', errorMessage: '模型拒绝了请求', pollAfterMs: 100 } });
+  page = await openEditor();
+  dialog = await openImageEdit(page);
+  ai = dialog.getByRole('region', { name: 'AI 编辑' });
+  await signIn(page, ai);
+  await paintDot(dialog);
+  await ai.getByRole('textbox').fill('去掉文字');
+  await ai.getByRole('button', { name: 'AI 编辑' }).click();
+  await dialog.getByRole('alert').filter({ hasText: '模型拒绝了请求' }).waitFor({ timeout: 30_000 });
+  const forms = await editForms();
+  assert.equal(forms.length, 1);
+  assert.deepEqual(forms[0].parts, ['productType', 'clientTaskId', 'input', 'image', 'referenceImage']);
+  assert.equal(forms[0].files.referenceImage.contentType, 'image/jpeg');
+  assert.match(forms[0].files.referenceImage.fileName, /^edit_mask_\d+\.jpg$/);
+  const refunds = await cloudCalls('/points/cloud-task/refund');
+  assert.equal(refunds.length, 1);
+  assert.equal(JSON.parse(refunds[0].body).clientTaskId, forms[0].clientTaskId);
+
+  // A waived charge is owed nothing back.
+  await env.cloud.setState({ debit: { cost: 0, skipped: true, balance: 100 } });
+  await ai.getByRole('button', { name: 'AI 编辑' }).click();
+  await dialog.getByTestId('image-edit-busy').waitFor({ state: 'detached', timeout: 30_000 });
+  assert.equal((await editForms()).length, 2, 'the second run reached the service');
+  assert.equal((await cloudCalls('/points/cloud-task/refund')).length, 1, 'no refund for a waived charge');
   await page.close();
 });
