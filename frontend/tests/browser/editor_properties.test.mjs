@@ -203,6 +203,9 @@ test('the eyedropper picks the hex colour of the pixel under it', async () => {
 
 async function signIn(page, ai) {
   await ai.getByRole('button', { name: '浏览器登录' }).click();
+  // The confirm control answers the latest session: wait until the page has opened its own.
+  await ai.getByRole('button', { name: '等待浏览器确认…' }).waitFor();
+  await page.waitForTimeout(1000);
   const end = Date.now() + 15_000;
   for (;;) {
     const reply = await fetch(`${env.cloud.url}/__control/sign-in`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'confirm', name: 'Ann' }) });
