@@ -212,7 +212,7 @@ export function ElementPanel({ element, controller, workDir }: { element: Elemen
         </p>
       )}
       <Section title={t('element.positionSize')}>
-        <div className="grid grid-cols-2 gap-2">
+        <div className="grid grid-cols-2 gap-2 [&>div>span:first-child]:w-8">
           <Row label="X">
             <NumberField step={0.1} value={element.x} label="X" onCommit={(x) => report({ x })} />
           </Row>
