@@ -15,7 +15,7 @@ let browser;
 before(async () => {
   writeFileSync(script, '{}');
   cloud = await startDevCloud();
-  app = await startServeMode(['--dialog-script', script]);
+  app = await startServeMode({ args: ['--dialog-script', script] });
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
 

@@ -27,10 +27,13 @@ before(async () => {
   writeFileSync(script, JSON.stringify(answers));
   cloud = await startDevCloud();
   // Cloud tasks run their steps in Debian's Python, against the development cloud.
-  app = await startServeMode(['--dialog-script', script], {
-    QUORVIN_CLOUD_API_BASE_URL_ZH_CN: cloud.base,
-    QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.base,
-    QUORVIN_PYTHON: '/usr/bin/python3',
+  app = await startServeMode({
+    args: ['--dialog-script', script],
+    env: {
+      QUORVIN_CLOUD_API_BASE_URL_ZH_CN: cloud.base,
+      QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.base,
+      QUORVIN_PYTHON: '/usr/bin/python3',
+    },
   });
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });

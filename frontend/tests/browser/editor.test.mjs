@@ -38,8 +38,13 @@ async function openEditor(state) {
     dispatchEvent(new PopStateEvent('popstate', { state: entry }));
   }, { id: project.id, state });
   await page.getByRole('toolbar').waitFor();
-  await page.getByRole('button', { name: '保存', exact: true }).and(page.locator(':enabled')).waitFor();
+  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
   return page;
+}
+
+async function saveMenu(page, item) {
+  await page.getByRole('button', { name: '保存', exact: true }).click();
+  await page.getByRole('menuitem', { name: item }).click();
 }
 
 async function openTool(page, name) {
@@ -122,7 +127,7 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
   const base = layers(page).last();
   await base.getByRole('button', { name: '隐藏图层' }).click();
   for (const [label, file] of [['导出 PNG', 'e.png'], ['导出 JPG', 'e.jpg'], ['导出 WebP', 'e.webp']]) {
-    await page.getByRole('button', { name: label }).click();
+    await saveMenu(page, label);
     const end = Date.now() + 30_000;
     while (!existsSync(join(out, file)) && Date.now() < end) await page.waitForTimeout(200);
   }
@@ -138,7 +143,7 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
 
   const before = readFileSync(project.projectJsonPath, 'utf8');
   await base.getByRole('button', { name: '显示图层' }).click();
-  await page.getByRole('button', { name: '导出 PNG' }).click();
+  await saveMenu(page, '导出 PNG');
   await page.waitForTimeout(2000);
   assert.notEqual(readFileSync(project.projectJsonPath, 'utf8'), before, 'the project was saved before the cancelled dialog');
   await page.context().close();
@@ -146,16 +151,23 @@ test('exports: transparent PNG, white-cornered JPEG, a real WebP, and a cancelle
 
 test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
   const page = await openEditor({ returnTo: '/?section=projects' });
-  const scale = () => page.getByTestId('zoom-scale').textContent();
-  const select = page.getByRole('combobox');
-  await select.selectOption('2');
-  assert.equal(await scale(), '200%');
-  await select.selectOption('fit-width');
+  const zoom = page.getByTestId('zoom-mode');
+  const scale = async () => Number(await zoom.getAttribute('data-scale'));
+  const choose = async (label) => {
+    await zoom.click();
+    await page.getByRole('menuitem', { name: label, exact: true }).click();
+  };
+  await page.getByRole('button', { name: '放大' }).click();
+  assert.equal((await zoom.textContent()).trim(), '自动', 'the zoom buttons keep the mode shown');
+  await choose('200%');
+  assert.equal(await scale(), 2);
+  assert.equal((await zoom.textContent()).trim(), '200%');
+  await choose('适应宽度');
   const view = await page.getByTestId('editor-canvas').boundingBox();
-  const widthScale = Number((await scale()).replace('%', '')) / 100;
+  const widthScale = await scale();
   assert.ok(Math.abs(widthScale - (view.width - 160) / 900) < 0.011, `fit-width scale ${widthScale}`);
-  await select.selectOption('fit');
-  assert.ok(Number((await scale()).replace('%', '')) / 100 <= widthScale);
+  await choose('适应画布');
+  assert.ok((await scale()) <= widthScale);
   await page.getByRole('checkbox', { name: '显示标尺' }).check();
   await page.screenshot({ path: join(out, 'rulers.png') });
   await openTool(page, '作品');

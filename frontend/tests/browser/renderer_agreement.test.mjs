@@ -79,11 +79,12 @@ async function exportFromEditor(project, file) {
     history.pushState(entry, '', `/editor/${id}`);
     dispatchEvent(new PopStateEvent('popstate', { state: entry }));
   }, project.id);
-  await page.getByRole('button', { name: '保存', exact: true }).and(page.locator(':enabled')).waitFor();
+  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
   // The fonts arrive after the page is usable; the export must measure text in its own faces.
   await page.evaluate(() => document.fonts.ready);
   await page.waitForTimeout(1500);
-  await page.getByRole('button', { name: '导出 PNG' }).click();
+  await page.getByRole('button', { name: '保存', exact: true }).click();
+  await page.getByRole('menuitem', { name: '导出 PNG' }).click();
   const end = Date.now() + 30_000;
   while (!existsSync(file) && Date.now() < end) await page.waitForTimeout(200);
   await page.waitForTimeout(500);

@@ -5,11 +5,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-// extraArgs go after --serve (for example --dialog-script FILE); extraEnv adds variables, such as the
-// cloud address the backend uses.
-export async function startServeMode(extraArgs = [], extraEnv = {}) {
+// args go after --serve (for example --dialog-script FILE); a function of the home folder may give them.
+export async function startServeMode({ env = {}, args = [], prepare } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'qv-browser-'));
-  const child = spawn(process.env.QV_APP, ['--serve', ...extraArgs], {
+  await prepare?.(home);
+  const extra = typeof args === 'function' ? args(home) : args;
+  const child = spawn(process.env.QV_APP, ['--serve', ...extra], {
     env: {
       ...process.env,
       HOME: home,
@@ -18,7 +19,7 @@ export async function startServeMode(extraArgs = [], extraEnv = {}) {
       XDG_CONFIG_HOME: join(home, 'config'),
       XDG_RUNTIME_DIR: home,
       QUORVIN_SERVE_TOKEN: '',
-      ...extraEnv,
+      ...env,
     },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -31,6 +32,7 @@ export async function startServeMode(extraArgs = [], extraEnv = {}) {
     child.on('exit', (code) => reject(new Error(`the application ended with ${code} before serving`)));
   });
   return {
+    home,
     url,
     origin: new URL(url).origin,
     async stop() {

@@ -16,6 +16,8 @@ import {
 } from './elements';
 import { DEFAULT_TEXT_FONT_ID, type FontRules } from './fontRules';
 import type { IUI } from '../canvas/leaferModules';
+import { alignedPosition, type CanvasAlign } from '../properties/canvasAlign';
+import { changeToNode, type ElementChange } from '../properties/elementProperties';
 
 // What an action may touch. The controller provides it; actions never hold state of their own.
 export interface ActionContext {
@@ -112,6 +114,27 @@ export const ACTIONS = {
     const target = index + (direction === 'up' ? 1 : -1);
     if (!node || node.locked || index < 0 || target < 0 || target >= siblings.length) return false;
     ctx.scene.page.addAt(node, target);
+    ctx.afterNodeChange();
+  }),
+
+  // A change of the selected element's properties; a node that went away meanwhile is left alone.
+  updateSelectedElement: action(Undo.Record, async (ctx, change: ElementChange) => {
+    const node = ctx.scene.selected();
+    if (!node) return false;
+    const json = node.toJSON() as NodeJson;
+    const patch = changeToNode(change, json, ctx.fonts);
+    if (change.fontFamily !== undefined) await ctx.fonts.ensureLoaded(ctx.fonts.normalizedId(change.fontFamily, String(change.text ?? json.text ?? '')));
+    if (ctx.scene.selected() !== node) return false;
+    node.set(patch as never);
+    ctx.scene.editor.update();
+    ctx.afterNodeChange();
+  }),
+  alignSelectedElement: action(Undo.Record, (ctx, align: CanvasAlign) => {
+    const node = ctx.scene.selected();
+    if (!node) return false;
+    const size = { width: Number(node.width ?? 0), height: Number(node.height ?? 0) };
+    node.set(alignedPosition(align, size, ctx.scene.pageSize()));
+    ctx.scene.editor.update();
     ctx.afterNodeChange();
   }),
 

@@ -12,6 +12,7 @@ import { pasteFrom, TEXT_DEFAULTS, type NodeJson } from './elements';
 import type { FontRules } from './fontRules';
 import { EMPTY_HISTORY, Force, record, step } from './history';
 import { layerEntries } from './layers';
+import { readElement } from '../properties/elementProperties';
 import { shortcutFor, isTypingTarget } from './shortcuts';
 import { waitForArea } from './waitForArea';
 
@@ -109,7 +110,7 @@ export class EditorController {
     this.scene?.destroy();
     this.scene = undefined;
     this.corner = undefined;
-    this.store.update({ ready: false, layers: [], history: EMPTY_HISTORY, selectedLayerId: null });
+    this.store.update({ ready: false, layers: [], history: EMPTY_HISTORY, selectedLayerId: null, selectedElement: null });
   }
 
   // The one place where actions run and their undo policy is applied.
@@ -276,11 +277,18 @@ export class EditorController {
     const children = this.scene?.children() ?? [];
     const layers = layerEntries(children.map((c) => ({ tag: String(c.tag), id: c.id, name: c.name, visible: c.visible !== false && c.visible !== 0, locked: c.locked === true })));
     this.store.update({ layers, layersVersion: this.store.get().layersVersion + 1 });
+    this.refreshSelected();
+  }
+
+  private refreshSelected(): void {
+    const node = this.scene?.selected();
+    this.store.update({ selectedElement: node ? readElement(node.toJSON() as NodeJson, this.host.fonts) : null });
   }
 
   private selectionChanged(): void {
     const node = this.scene?.selected();
     this.store.update({ selectedLayerId: node?.id ?? null });
+    this.refreshSelected();
     this.scene?.rearmHitTesting();
   }
 

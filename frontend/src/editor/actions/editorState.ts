@@ -1,6 +1,7 @@
 import type { ZoomMode } from '../canvas/zoomFit';
 import { canRedo, canUndo, EMPTY_HISTORY, type History } from './history';
 import type { LayerEntry } from './layers';
+import type { ElementProperties } from '../properties/elementProperties';
 
 // What the panels and the toolbar read from the editor. Replaced whole on every change.
 export interface EditorState {
@@ -13,6 +14,8 @@ export interface EditorState {
   layers: LayerEntry[];
   layersVersion: number;
   selectedLayerId: string | null;
+  // The selected element as the properties panel shows it, read again after every change.
+  selectedElement: ElementProperties | null;
   isSaving: boolean;
 }
 
@@ -26,6 +29,7 @@ export const INITIAL_EDITOR_STATE: EditorState = {
   layers: [],
   layersVersion: 0,
   selectedLayerId: null,
+  selectedElement: null,
   isSaving: false,
 };
 

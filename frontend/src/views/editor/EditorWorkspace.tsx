@@ -12,7 +12,8 @@ import type { Tool } from '../../editor/panels/catalogs';
 import { SidePanel } from '../../editor/panels/SidePanel';
 import { ToolRail } from '../../editor/panels/ToolRail';
 import { createEditorHost } from '../../editor/project/editorHost';
-import { EditorToolbar } from './EditorToolbar';
+import { PropertiesPanel } from '../../editor/properties/PropertiesPanel';
+import { EditorToolbar } from '../../editor/toolbar/EditorToolbar';
 
 // The open project: toolbar, tool rail and panel, and the canvas. Loading another project rebuilds the
 // scene in the same controller, so the clipboard stays.
@@ -61,11 +62,12 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
 
   return (
     <div className="flex min-h-0 flex-1 flex-col">
-      <EditorToolbar controller={controller} state={state} showRulers={settings.showRulers === true} />
+      <EditorToolbar controller={controller} state={state} fileName={input.fileName} />
       <div className="flex min-h-0 flex-1">
         <ToolRail active={tool} onChange={setTool} />
         {tool && <SidePanel tool={tool} controller={controller} state={state} projectId={input.projectId} originalImagePath={input.originalImagePath} />}
         <div ref={canvas} className="relative min-w-0 flex-1 overflow-hidden" style={{ background: BACKDROP[theme] }} data-testid="editor-canvas" />
+        <PropertiesPanel controller={controller} state={state} settings={settings} workDir={input.workDir} />
       </div>
     </div>
   );

@@ -1,0 +1,35 @@
+// Files the image-edit dialog writes or names in the work folder's tmp.
+
+import { remapDataDirPath, writeDataDirFile } from '../../backend/dataDirFiles';
+import { desktopShell } from '../../backend/shell';
+import { resolveEditableImagePath } from '../project/editableImage';
+import { workTmpPath } from '../project/paths';
+
+export type EditFile = 'edit_mask' | 'inpaint' | 'color_brush' | 'free_edit';
+
+export function editFilePath(folder: string, kind: EditFile, now = Date.now()): string {
+  return workTmpPath(folder, `${kind}_${now}.${kind === 'edit_mask' ? 'jpg' : 'png'}`);
+}
+
+export async function writeEditFile(folder: string, kind: EditFile, blob: Blob): Promise<string> {
+  return writeDataDirFile(editFilePath(folder, kind), new Uint8Array(await blob.arrayBuffer()));
+}
+
+async function fetchBytes(url: string): Promise<Uint8Array> {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error('无法读取图片');
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+// The file behind a picture address, written into tmp first when it only lives in the page.
+export function sourcePathOf(url: string, workDir: string): Promise<string> {
+  return resolveEditableImagePath(url, workDir, {
+    assetBase: desktopShell()?.assetBase ?? '',
+    remap: remapDataDirPath,
+    fetchBytes,
+    write: writeDataDirFile,
+    now: Date.now,
+  });
+}
+
+export const workFolder = (workDir: string) => remapDataDirPath(workDir);

@@ -1,0 +1,38 @@
+import { X } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import type { EditorController } from '../actions/editorController';
+import type { EditorState } from '../actions/editorState';
+import type { PageSettings } from '../document';
+import { Button } from '../../app/ui/Button';
+import { DocumentPanel } from './DocumentPanel';
+import { ElementPanel } from './ElementPanel';
+
+const FIELD_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
+
+// Right of the canvas: the selected element, or the page when nothing is selected.
+export function PropertiesPanel({ controller, state, settings, workDir }: { controller: EditorController; state: EditorState; settings: PageSettings; workDir: string | undefined }) {
+  const { t } = useTranslation();
+  const element = state.selectedElement;
+  return (
+    <aside
+      className="flex h-full w-72 shrink-0 flex-col border-l bg-background"
+      aria-label={t(element ? 'element.properties' : 'properties.document')}
+      // Arrow keys in the panel's fields stay there instead of moving the selection.
+      onKeyDown={(event) => {
+        if (event.key.startsWith('Arrow') && FIELD_TAGS.has((event.target as HTMLElement).tagName)) event.stopPropagation();
+      }}
+    >
+      <div className="flex h-11 shrink-0 items-center border-b px-4">
+        <h2 className="flex-1 text-sm font-semibold">{t(element ? 'element.properties' : 'properties.document')}</h2>
+        {element && (
+          <Button variant="ghost" size="icon" className="size-7" aria-label={t('element.close')} title={t('element.close')} onClick={() => void controller.dispatch('clearSelection')}>
+            <X />
+          </Button>
+        )}
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {element ? <ElementPanel key={element.id} element={element} controller={controller} workDir={workDir} /> : <DocumentPanel controller={controller} settings={settings} ready={state.ready} />}
+      </div>
+    </aside>
+  );
+}
