@@ -12,6 +12,9 @@ FLAT_DISTANCE = 24
 # Above this residual the ring around a line is texture, not a plain or graded background.
 ROUGH_RING_NOISE = 10.0
 TEXTURE_SHARE = 0.15
+# Hatching and tone leave a residual above this; photo-like grain stays well below it and its
+# glyphs still stand out from it.
+TEXTURE_NOISE = 40.0
 
 
 def glyph_mask(rgb, blocks):
@@ -39,13 +42,13 @@ def _add_line(rgb, mask, box, size):
     if flat is not None:
         # Inside a balloon its own colour is the background, whatever lies around the balloon.
         glyphs = _without_crossing_strokes(flat & inner, inner)
-    elif region.noise > ROUGH_RING_NOISE:
+    elif region.noise > TEXTURE_NOISE:
         # Text on textured artwork (outlined captions over hatching or tone): no fit of the ground
         # tells the outline from the texture, so the text's own area goes.
         glyphs = inner
     else:
         glyphs = _without_crossing_strokes(region.glyphs(max(16.0, 2.5 * region.noise)) & inner, inner)
-    if flat is not None or region.noise <= ROUGH_RING_NOISE:
+    if flat is not None or region.noise <= TEXTURE_NOISE:
         # Strokes grow by a few pixels to take their anti-aliased edges and thin outlines along.
         radius = max(1, int(round(size * 0.03)))
         kernel = cv2.getStructuringElement(cv2.MORPH_ELLIPSE, (2 * radius + 1, 2 * radius + 1))

@@ -14,6 +14,8 @@ import numpy as np
 SIZE_STEP = 320
 # Most pixels the network sees (a 1280 x 960 page); larger pages are scaled down to it.
 MAX_PIXELS = 1280 * 960
+# Longest side the network sees: a thin strip padded to the step would otherwise cost a huge network.
+MAX_SIDE = 2560
 MEAN = np.array([0.485, 0.456, 0.406], np.float32)
 STD = np.array([0.229, 0.224, 0.225], np.float32)
 PIXEL_THRESHOLD = 0.3
@@ -58,7 +60,7 @@ class TextDetector:
     @staticmethod
     def padded_shape(height, width):
         """(scale, scaled height, scaled width, padded height, padded width) of a page."""
-        scale = min(1.0, (MAX_PIXELS / float(height * width)) ** 0.5)
+        scale = min(1.0, (MAX_PIXELS / float(height * width)) ** 0.5, MAX_SIDE / float(max(height, width)))
         scaled_w, scaled_h = max(1, int(round(width * scale))), max(1, int(round(height * scale)))
         padded_h, padded_w = (-(-scaled_h // SIZE_STEP)) * SIZE_STEP, (-(-scaled_w // SIZE_STEP)) * SIZE_STEP
         return scale, scaled_h, scaled_w, padded_h, padded_w

@@ -97,3 +97,12 @@ def test_character_error_rate_counts_edits():
     assert character_error_rate("abcd", "abed", "en") == 0.25
     assert character_error_rate("你 好", "你好", "zh") == 0.0
     assert np.isclose(character_error_rate("abc", "", "en"), 1.0)
+
+
+@pytest.mark.parametrize("height,width", [(1, 40000), (40000, 1), (30, 20000), (1200, 1600), (8000, 800)])
+def test_the_detector_never_sees_a_huge_or_endless_picture(height, width):
+    from pipeline.text_detector import MAX_PIXELS, MAX_SIDE, SIZE_STEP, TextDetector
+
+    scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
+    assert max(padded_h, padded_w) <= MAX_SIDE and scaled_h * scaled_w <= MAX_PIXELS
+    assert padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0 and padded_h >= scaled_h and padded_w >= scaled_w
