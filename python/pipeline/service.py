@@ -1,14 +1,18 @@
 """What the two resident services share: the readiness lines, the token check, JSON over HTTP
 on the loopback interface, and their own log."""
 
+import hashlib
 import hmac
+import http.client
 import http.server
 import json
 import os
+import secrets
 import sys
 import threading
 import time
 import traceback
+import urllib.parse
 
 MAX_BODY_BYTES = 1 << 20
 TOKEN_VARIABLE = "QUORVIN_SERVICE_TOKEN"
@@ -38,6 +42,35 @@ def request_token(headers):
     if authorization.lower().startswith("bearer "):
         return authorization[7:].strip()
     return ""
+
+
+def proof(token, name, port, nonce):
+    """What a genuine service answers to a challenge: HMAC-SHA256 keyed by the token over its name,
+    its port and the nonce, so that the answer shows it knows the token without sending it."""
+    message = f"quorvin-service-proof\n{name}\n{port}\n{nonce}".encode()
+    return hmac.new(token.encode(), message, hashlib.sha256).hexdigest()
+
+
+def is_nonce(text):
+    return 32 <= len(text) <= 128 and all(c in "0123456789abcdef" for c in text)
+
+
+def knows_token(base, name, token):
+    """Whether the process at the loopback address `base` answers a fresh challenge with the
+    proof of service `name`; nothing secret is sent."""
+    address = urllib.parse.urlsplit(base)
+    nonce = secrets.token_hex(32)
+    connection = http.client.HTTPConnection(address.hostname, address.port, timeout=5)
+    try:
+        connection.request("GET", "/challenge", headers={"X-Quorvin-Challenge": nonce})
+        answer = json.loads(connection.getresponse().read().decode("utf-8"))
+    except (OSError, ValueError, http.client.HTTPException):
+        return False
+    finally:
+        connection.close()
+    claimed = answer.get("proof") if isinstance(answer, dict) else None
+    return (isinstance(claimed, str) and answer.get("service") == name
+            and hmac.compare_digest(claimed.encode(), proof(token, name, address.port, nonce).encode()))
 
 
 class Log:
@@ -108,10 +141,18 @@ def _handler_class(name, token, routes, log):
             self.close_connection = True
 
         def _serve(self, method):
+            path = self.path.split("?", 1)[0]
+            if method == "GET" and path == "/challenge":
+                # Answered without the token: the proof shows the caller that this process knows it.
+                nonce = (self.headers.get("X-Quorvin-Challenge") or "").strip()
+                if not is_nonce(nonce):
+                    self._reply(400, {"error": "X-Quorvin-Challenge must be a hex nonce"})
+                    return
+                self._reply(200, {"service": name, "proof": proof(token, name, self.server.server_address[1], nonce)})
+                return
             if not hmac.compare_digest(request_token(self.headers).encode(), token.encode()):
                 self._reply(403, {"error": "forbidden"})
                 return
-            path = self.path.split("?", 1)[0]
             route = routes.get((method, path))
             if route is None:
                 self._reply(404, {"error": f"no such endpoint: {method} {path}"})

@@ -5,7 +5,7 @@ import urllib.parse
 
 import requests
 
-from .service import service_token
+from .service import knows_token, service_token
 
 CONNECT_SECONDS = 5
 READ_SECONDS = 900
@@ -27,6 +27,9 @@ def call(url_variable, path, body):
     token = service_token()
     if not token:
         raise ServiceUnavailable("no service token")
+    # The service's name is its endpoint's; the token and the body go only to a process that proves it.
+    if not knows_token(base, path.strip("/"), token):
+        raise ServiceUnavailable(f"{base} did not prove it is the {path.strip('/')} service")
     session = requests.Session()
     session.trust_env = False  # the services listen on this machine; no proxy stands between
     try:

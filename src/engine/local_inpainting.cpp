@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/service_health.h"
 #include "engine/service_token.h"
 #include "platform/http/http_client.h"
 #include "platform/json/strict_json.h"
@@ -48,6 +49,11 @@ Result<std::string> call_inpaint_service(ServicesState& services, std::string co
     std::string const url = fmt::format("http://127.0.0.1:{}/inpaint", services.inpaint_port);
     auto client = TRY(shared_inpaint_client(services));
     std::string const token = TRY(local_service_token());
+    // The port may have changed hands since the warm-up: the image paths and the token go only to a
+    // process that shows it knows the token.
+    if (!service_knows_token(services.inpaint_port, "inpaint", token))
+        return error(fmt::format(
+            "Inpaint 请求失败: no process on 127.0.0.1:{} proved that it is the inpaint service", services.inpaint_port));
 
     nlohmann::json body;
     body["imagePath"] = image_path;

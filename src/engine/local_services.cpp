@@ -1,5 +1,7 @@
 #include "engine/local_services.h"
 
+#include <cerrno>
+#include <poll.h>
 #include <system_error>
 #include <thread>
 
@@ -27,29 +29,66 @@ bool is_running(ChildProcess& child)
     return status.ok() && !status.value();
 }
 
-Result<void> start_into_slot(ServiceSpec const& spec, std::string const& token, WarmupLimits const& limits,
-    PoisonableMutex<std::shared_ptr<ChildProcess>>& slot, std::atomic<bool>& ready, std::atomic<bool> const& closed)
+using ServiceSlot = PoisonableMutex<std::shared_ptr<ChildProcess>> ServicesState::*;
+using ReadyFlag = std::atomic<bool> ServicesState::*;
+
+// As soon as the service's process ends on its own, it is no longer ready: its flag is cleared, its
+// slot emptied and the process collected, so no zombie stays. A process that was stopped or replaced
+// in the meantime is left to whoever did that.
+Result<void> watch_for_exit(std::shared_ptr<ServicesState> const& services, ServiceSlot slot, ReadyFlag ready,
+    std::shared_ptr<ChildProcess> const& child)
+{
+    auto notice = TRY(child->exit_notice());
+    auto watch = [services, slot, ready, watched = std::weak_ptr(child), notice = std::move(notice)] {
+        pollfd polled { notice.get(), POLLIN, 0 };
+        while (::poll(&polled, 1, -1) < 0 && errno == EINTR) { }
+        auto held = ((*services).*slot).lock();
+        auto const ended = watched.lock();
+        if (!held.ok() || !ended || *held.value() != ended)
+            return;
+        (*services).*ready = false;
+        held.value()->reset();
+        (void)ended->wait();
+    };
+    try {
+        std::thread(std::move(watch)).detach();
+    } catch (std::system_error const& failure) {
+        return error("Failed to watch a service process: " + os_error_text(failure.code()));
+    }
+    return {};
+}
+
+Result<void> start_into_slot(std::shared_ptr<ServicesState> const& services, ServiceSpec const& spec,
+    std::string const& token, WarmupLimits const& limits, ServiceSlot slot_member, ReadyFlag ready)
 {
     auto child = TRY(start_python_service(spec, token, limits));
-    {
-        auto held = TRY(slot.lock());
-        // Checked under the slot lock, which the stop on closing also takes: a child is either
-        // stored before that stop, which then ends it, or ended here.
-        if (closed) {
-            if (child) {
-                (void)child->kill();
-                (void)child->wait();
-            }
-            return {};
+    auto& slot = (*services).*slot_member;
+    auto held = TRY(slot.lock());
+    // Checked under the slot lock, which the stop on closing also takes: a child is either
+    // stored before that stop, which then ends it, or ended here.
+    if (services->closed) {
+        if (child) {
+            (void)child->kill();
+            (void)child->wait();
         }
-        // When the service answered without a new child, the answer most likely came from our own
-        // process still in the slot: keep it, so that closing the window still stops it. Any other
-        // process in the slot is released, not stopped.
-        bool const keep_running_own = !child && *held && is_running(**held);
-        if (!keep_running_own)
-            *held = std::move(child);
+        return {};
     }
-    ready = true;
+    // When the service answered without a new child, the answer most likely came from our own
+    // process still in the slot: keep it, so that closing the window still stops it. Any other
+    // process in the slot is released, not stopped.
+    bool const keep_running_own = !child && *held && is_running(**held);
+    if (!keep_running_own)
+        *held = child;
+    (*services).*ready = true;
+    if (child) {
+        if (auto watching = watch_for_exit(services, slot_member, ready, child); !watching.ok()) {
+            (*services).*ready = false;
+            held->reset();
+            (void)child->kill();
+            (void)child->wait();
+            return watching;
+        }
+    }
     return {};
 }
 
@@ -82,21 +121,22 @@ void start_engine_warmup(std::shared_ptr<ServicesState> const& services)
 
 void run_engine_warmup(std::shared_ptr<ServicesState> const& services, WarmupLimits const& limits)
 {
-    auto outcome = start_python_service_processes(*services, limits);
+    auto outcome = start_python_service_processes(services, limits);
     services->warming = false;
     if (!outcome.ok())
         record_failure(*services, outcome.error());
 }
 
-Result<void> start_python_service_processes(ServicesState& services, WarmupLimits const& limits)
+Result<void> start_python_service_processes(std::shared_ptr<ServicesState> const& services, WarmupLimits const& limits)
 {
     std::string const token = TRY(local_service_token());
-    TRY(start_into_slot({ resolve_python_resource("scripts/ocr_service.py"), "ocr", services.ocr_port, "QUORVIN_OCR_PORT" },
-        token, limits, services.ocr_process, services.ocr_ready, services.closed));
-    TRY(start_into_slot(
-        { resolve_python_resource("scripts/inpaint_service.py"), "inpaint", services.inpaint_port, "QUORVIN_INPAINT_PORT" },
-        token, limits, services.inpaint_process, services.inpaint_ready, services.closed));
-    if (auto last_error = services.last_error.lock(); last_error.ok())
+    TRY(start_into_slot(services,
+        { resolve_python_resource("scripts/ocr_service.py"), "ocr", services->ocr_port, "QUORVIN_OCR_PORT" }, token, limits,
+        &ServicesState::ocr_process, &ServicesState::ocr_ready));
+    TRY(start_into_slot(services,
+        { resolve_python_resource("scripts/inpaint_service.py"), "inpaint", services->inpaint_port, "QUORVIN_INPAINT_PORT" },
+        token, limits, &ServicesState::inpaint_process, &ServicesState::inpaint_ready));
+    if (auto last_error = services->last_error.lock(); last_error.ok())
         *last_error.value() = std::nullopt;
     return {};
 }

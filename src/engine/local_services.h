@@ -20,8 +20,9 @@ void start_engine_warmup(std::shared_ptr<ServicesState> const& services);
 void run_engine_warmup(std::shared_ptr<ServicesState> const& services, WarmupLimits const& limits = {});
 
 // Starts the OCR service, then the inpainting service, storing each child in its slot and setting
-// its readiness flag.
-Result<void> start_python_service_processes(ServicesState& services, WarmupLimits const& limits = {});
+// its readiness flag. A started process is watched: when it ends on its own, its flag and slot are
+// cleared at once.
+Result<void> start_python_service_processes(std::shared_ptr<ServicesState> const& services, WarmupLimits const& limits = {});
 
 struct EngineWarmupStatus {
     bool warming = false;

@@ -1,12 +1,14 @@
 #include "engine/service_health.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <sodium.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -81,39 +83,108 @@ std::string_view reply_body(std::string_view reply)
     return body.substr(0, body.find("\r\n\r\n"));
 }
 
-} // namespace
-
-bool probe_service_health(std::uint16_t port, std::string_view service, std::string_view token,
-    std::chrono::milliseconds timeout)
+// Sends one request on a new connection and gives the reply's body as JSON, or nothing when the
+// exchange fails or the body is not JSON.
+std::optional<nlohmann::json> exchange(std::uint16_t port, std::string_view request, std::chrono::milliseconds timeout)
 {
     UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid())
-        return false;
+        return std::nullopt;
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (!connect_within(fd.get(), address, timeout))
-        return false;
+        return std::nullopt;
     set_blocking_timeouts(fd.get(), timeout);
-
-    std::string const request = fmt::format(
-        "GET /health HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nAuthorization: Bearer {}\r\nConnection: close\r\n\r\n", port, token);
     if (!send_all(fd.get(), request))
-        return false;
+        return std::nullopt;
     auto const reply = receive_to_end(fd.get());
     if (!reply || !is_valid_utf8(*reply))
-        return false;
+        return std::nullopt;
     auto const body = trim(reply_body(*reply));
     if (body.empty())
-        return false;
-    auto const value = nlohmann::json::parse(body, nullptr, false);
+        return std::nullopt;
+    auto value = nlohmann::json::parse(body, nullptr, false);
     if (value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+bool has_text(nlohmann::json const& value, char const* key, std::string_view expected)
+{
+    auto const found = value.find(key);
+    return found != value.end() && found->is_string() && found->get_ref<std::string const&>() == expected;
+}
+
+std::string hex_of(unsigned char const* bytes, std::size_t size)
+{
+    std::string hex(size * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), bytes, size);
+    hex.pop_back();
+    return hex;
+}
+
+using Mac = std::array<unsigned char, crypto_auth_hmacsha256_BYTES>;
+
+// HMAC-SHA256 keyed by the token text, of the service's name, its port and the nonce. Binding name
+// and port keeps one genuine service's answer from being relayed as the other's.
+Mac proof_mac(std::string_view token, std::string_view service, std::uint16_t port, std::string_view nonce)
+{
+    auto const message = fmt::format("quorvin-service-proof\n{}\n{}\n{}", service, port, nonce);
+    Mac mac;
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<unsigned char const*>(token.data()), token.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<unsigned char const*>(message.data()), message.size());
+    crypto_auth_hmacsha256_final(&state, mac.data());
+    return mac;
+}
+
+} // namespace
+
+std::string service_proof(std::string_view token, std::string_view service, std::uint16_t port, std::string_view nonce)
+{
+    auto const mac = proof_mac(token, service, port, nonce);
+    return hex_of(mac.data(), mac.size());
+}
+
+bool service_knows_token(std::uint16_t port, std::string_view service, std::string_view token, std::chrono::milliseconds timeout)
+{
+    if (sodium_init() < 0)
         return false;
-    auto const status = value.find("status");
-    auto const name = value.find("service");
-    return status != value.end() && status->is_string() && status->get_ref<std::string const&>() == "ok"
-        && name != value.end() && name->is_string() && name->get_ref<std::string const&>() == service;
+    unsigned char random[32];
+    randombytes_buf(random, sizeof random);
+    std::string const nonce = hex_of(random, sizeof random);
+    auto const answer = exchange(port,
+        fmt::format("GET /challenge HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nX-Quorvin-Challenge: {}\r\nConnection: close\r\n\r\n",
+            port, nonce),
+        timeout);
+    if (!answer || !has_text(*answer, "service", service))
+        return false;
+    auto const proof = answer->find("proof");
+    if (proof == answer->end() || !proof->is_string())
+        return false;
+    Mac claimed;
+    std::size_t length = 0;
+    auto const& proof_hex = proof->get_ref<std::string const&>();
+    if (sodium_hex2bin(claimed.data(), claimed.size(), proof_hex.data(), proof_hex.size(), nullptr, &length, nullptr) != 0
+        || length != claimed.size())
+        return false;
+    auto const expected = proof_mac(token, service, port, nonce);
+    return sodium_memcmp(claimed.data(), expected.data(), expected.size()) == 0;
+}
+
+bool probe_service_health(std::uint16_t port, std::string_view service, std::string_view token,
+    std::chrono::milliseconds timeout)
+{
+    // The token goes only to a process that has shown it already knows it.
+    if (!service_knows_token(port, service, token, timeout))
+        return false;
+    auto const answer = exchange(port,
+        fmt::format("GET /health HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nAuthorization: Bearer {}\r\nConnection: close\r\n\r\n",
+            port, token),
+        timeout);
+    return answer && has_text(*answer, "status", "ok") && has_text(*answer, "service", service);
 }
 
 bool is_port_in_use_error(std::string_view text)

@@ -2,11 +2,23 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qv {
 
-// A raw "GET /health" on 127.0.0.1:port carrying the services token: true exactly when the body
+// The proof a genuine service gives for a challenge nonce: a lower-case hex HMAC-SHA256, keyed by the
+// services token, over its name, its port and the nonce.
+std::string service_proof(std::string_view token, std::string_view service, std::uint16_t port, std::string_view nonce);
+
+// Whether the process answering on 127.0.0.1:port knows the services token: it must answer a fresh
+// random challenge ("GET /challenge" with the nonce in X-Quorvin-Challenge) with the service's name
+// and its proof. Nothing secret is sent; the proof is compared in constant time.
+bool service_knows_token(std::uint16_t port, std::string_view service, std::string_view token,
+    std::chrono::milliseconds timeout = std::chrono::seconds(2));
+
+// Once the answering process has shown that it knows the token (see above), a raw "GET /health" on
+// 127.0.0.1:port carrying the services token: true exactly when the body
 // is a JSON object whose `status` is "ok" and whose `service` is the expected name. Connecting,
 // each write and each read may take `timeout`; the service must close the connection after its reply.
 bool probe_service_health(std::uint16_t port, std::string_view service, std::string_view token,

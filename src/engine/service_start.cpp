@@ -43,6 +43,8 @@ ChildCommand service_command(fs::path const& interpreter, ServiceSpec const& spe
     command.set_env("QUORVIN_CLOUD_API_BASE_URL", current_cloud_api_base_url());
     apply_app_env(command);
     command.set_env(service_token_variable, token);
+    // A crashed or killed application must not leave its services holding their ports.
+    command.die_with_parent = true;
     return command;
 }
 

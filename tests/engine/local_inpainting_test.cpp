@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/local_inpainting.h"
+#include "engine/service_health.h"
 #include "engine/service_token.h"
 #include "engine_test_support.h"
 #include "support/result_assertions.h"
@@ -14,11 +15,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // A stand-in inpainting service on a loopback port that answers every request the same way and
-// remembers what it was sent.
+// remembers what it was sent. A genuine one answers challenges with the proof of the services
+// token; an impostor answers them with a made-up proof.
 class FakeInpaintService {
 public:
-    FakeInpaintService(int status, std::string body)
+    FakeInpaintService(int status, std::string body, bool genuine = true)
     {
+        m_server.Get("/challenge", [this, genuine](httplib::Request const& request, httplib::Response& response) {
+            auto const nonce = request.get_header_value("X-Quorvin-Challenge");
+            auto const proof = genuine ? service_proof(local_service_token().release_value(), "inpaint", m_port, nonce)
+                                       : std::string(64, '0');
+            response.set_content(R"({"service":"inpaint","proof":")" + proof + "\"}", "application/json");
+        });
         m_server.Post("/inpaint", [this, status, body](httplib::Request const& request, httplib::Response& response) {
             m_bodies.push_back(request.body);
             m_authorization = request.get_header_value("Authorization");
@@ -110,4 +118,15 @@ TEST(LocalInpainting, ErrorsOfTheCall)
     ASSERT_ERROR(call_inpaint_service(refused, "i", "m", (folder / "new/o.png").string(), std::nullopt),
         "Inpaint 服务未就绪，请稍候再试");
     EXPECT_FALSE(fs::exists(folder / "new"));
+}
+
+TEST(LocalInpainting, AnImpostorOnThePortIsSentNeitherTheTokenNorTheRequest)
+{
+    engine_data_dir();
+    FakeInpaintService impostor(200, R"({"outputPath":"o.png"})", false);
+    auto result = call_inpaint_service(ready_services(impostor.port()), "/w/image.png", "m", "o.png", std::nullopt);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().rfind("Inpaint 请求失败: ", 0), 0u) << result.error();
+    EXPECT_TRUE(impostor.bodies().empty());
+    EXPECT_TRUE(impostor.authorization().empty());
 }

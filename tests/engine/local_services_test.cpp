@@ -2,6 +2,8 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,7 +28,11 @@ namespace {
 
 constexpr WarmupLimits quick_limits { .service_ready = std::chrono::seconds(20), .probe = 300ms };
 
-std::string token() { return local_service_token().release_value(); }
+std::string token()
+{
+    engine_data_dir();
+    return local_service_token().release_value();
+}
 
 // Answers each connection on a loopback port with the reply its function gives, then holds the
 // connection open for `linger` before closing it.
@@ -99,6 +105,33 @@ std::string http_reply(std::string const& status_line, std::string const& body)
 }
 
 std::string healthy(std::string const& service) { return http_reply("200 OK", R"({"status":"ok","service":")" + service + "\"}"); }
+
+std::string header_value(std::string const& request, std::string const& name)
+{
+    auto const start = request.find(name + ": ");
+    if (start == std::string::npos)
+        return {};
+    auto const value = start + name.size() + 2;
+    return request.substr(value, request.find("\r\n", value) - value);
+}
+
+std::uint16_t requested_port(std::string const& request)
+{
+    auto const host = header_value(request, "Host");
+    return static_cast<std::uint16_t>(std::stoi(host.substr(host.rfind(':') + 1)));
+}
+
+// A genuine service: answers challenges with the proof of the services token, everything else as
+// `reply` says.
+std::function<std::string(std::string const&)> genuine(std::string const& service, std::function<std::string(std::string const&)> reply)
+{
+    return [service, reply](std::string const& request) {
+        if (!request.starts_with("GET /challenge "))
+            return reply(request);
+        auto const proof = service_proof(token(), service, requested_port(request), header_value(request, "X-Quorvin-Challenge"));
+        return http_reply("200 OK", R"({"service":")" + service + R"(","proof":")" + proof + "\"}");
+    };
+}
 
 // Fake services follow service-<name>.json in the data folder; leftovers of a test are stopped.
 struct Services {
@@ -245,7 +278,8 @@ TEST(LocalServices, TheLimitEndsAWarmUpThatWaitsOnASilentService)
 {
     Services services;
     Services::scenario("ocr", { { "mode", "silent" } });
-    auto const status = services.warm_up({ .service_ready = 1s, .probe = 300ms });
+    // Long enough for the silent service to have started under load, so its pid is known.
+    auto const status = services.warm_up({ .service_ready = 3s, .probe = 300ms });
     EXPECT_EQ(status.error, "ocr service warmup timed out");
     EXPECT_TRUE(Services::gone(Services::pids("ocr").at(0)));
 }
@@ -290,7 +324,7 @@ TEST(LocalServices, AWarmUpStillRunningWhenTheWindowClosesLeavesNoServiceBehind)
 
 TEST(LocalServices, AServiceAlreadyAnsweringIsUsedWithoutAProcess)
 {
-    RawServer ocr([](std::string const&) { return healthy("ocr"); });
+    RawServer ocr(genuine("ocr", [](std::string const&) { return healthy("ocr"); }));
     Services services;
     services.state->ocr_port = ocr.port();
     auto const status = services.warm_up();
@@ -307,7 +341,8 @@ TEST(LocalServices, PortInUseCountsAsReadyWhenTheServiceAnswersThere)
              json { { "mode", "exit" }, { "stderr", { "OSError: [Errno 98] Address already in use" } } } }) {
         // The first probe finds nothing healthy, so a child is started; later probes succeed.
         std::atomic<int> probes = 0;
-        RawServer answering([&](std::string const&) { return probes++ == 0 ? http_reply("404 Not Found", "") : healthy("ocr"); });
+        RawServer answering(
+            genuine("ocr", [&](std::string const&) { return probes++ == 0 ? http_reply("404 Not Found", "") : healthy("ocr"); }));
         Services services;
         services.state->ocr_port = answering.port();
         Services::scenario("ocr", ocr);
@@ -369,13 +404,13 @@ TEST(ServiceHealth, OnlyTheExpectedAnswerIsHealthy)
              Case { "HTTP/1.1 200 OK\r\n" R"({"status":"ok","service":"ocr"})", false },
          }) {
         std::string request;
-        RawServer server([&](std::string const& received) {
+        RawServer server(genuine("ocr", [&](std::string const& received) {
             request = received;
             return reply;
-        });
-        EXPECT_EQ(probe_service_health(server.port(), "ocr", "the-token", 500ms), expected) << reply;
+        }));
+        EXPECT_EQ(probe_service_health(server.port(), "ocr", token(), 500ms), expected) << reply;
         EXPECT_NE(request.find("GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port())), std::string::npos);
-        EXPECT_NE(request.find("Authorization: Bearer the-token\r\n"), std::string::npos);
+        EXPECT_NE(request.find("Authorization: Bearer " + token() + "\r\n"), std::string::npos);
     }
 
     RawServer lingering([](std::string const&) { return healthy("ocr"); }, 400ms);
@@ -384,6 +419,95 @@ TEST(ServiceHealth, OnlyTheExpectedAnswerIsHealthy)
     EXPECT_TRUE(is_port_in_use_error("OSError: [Errno 98] Address already in use"));
     EXPECT_TRUE(is_port_in_use_error("[Errno 48] x"));
     EXPECT_FALSE(is_port_in_use_error("address already in use"));
+}
+
+TEST(ServiceHealth, OnlyAProcessThatProvesItKnowsTheTokenIsSentIt)
+{
+    using Proof = std::function<std::string(std::string const& nonce, std::uint16_t port)>;
+    struct Case {
+        char const* what;
+        std::string service;
+        Proof proof;
+        bool trusted;
+    };
+    std::string const secret = token();
+    for (auto const& [what, service, proof, trusted] : {
+             Case { "genuine", "ocr", [&](auto const& nonce, auto port) { return service_proof(secret, "ocr", port, nonce); }, true },
+             Case { "the other service's proof", "ocr",
+                 [&](auto const& nonce, auto port) { return service_proof(secret, "inpaint", port, nonce); }, false },
+             Case { "a proof for another port", "ocr",
+                 [&](auto const& nonce, auto port) { return service_proof(secret, "ocr", port + 1, nonce); }, false },
+             Case { "a proof by another secret", "ocr",
+                 [&](auto const& nonce, auto port) { return service_proof("guess", "ocr", port, nonce); }, false },
+             Case { "the nonce echoed", "ocr", [](auto const& nonce, auto) { return nonce; }, false },
+             Case { "no proof", "ocr", [](auto const&, auto) { return std::string(); }, false },
+             Case { "a proof too short", "ocr",
+                 [&](auto const& nonce, auto port) { return service_proof(secret, "ocr", port, nonce).substr(0, 62); }, false },
+             Case { "genuine proof, other name", "inpaint",
+                 [&](auto const& nonce, auto port) { return service_proof(secret, "ocr", port, nonce); }, false },
+         }) {
+        std::mutex lock;
+        std::vector<std::string> received;
+        RawServer server([&, service = service, proof = proof](std::string const& request) {
+            std::lock_guard guard(lock);
+            received.push_back(request);
+            if (!request.starts_with("GET /challenge "))
+                return healthy("ocr");
+            auto const nonce = header_value(request, "X-Quorvin-Challenge");
+            EXPECT_EQ(nonce.size(), 64u);
+            return http_reply("200 OK",
+                R"({"status":"ok","service":")" + service + R"(","proof":")" + proof(nonce, requested_port(request)) + "\"}");
+        });
+        EXPECT_EQ(probe_service_health(server.port(), "ocr", secret, 500ms), trusted) << what;
+        std::lock_guard guard(lock);
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.size(), trusted ? 2u : 1u) << what;
+        EXPECT_EQ(received[0].find(secret), std::string::npos) << what;
+    }
+}
+
+TEST(LocalServices, AnImpostorOnTheServicePortIsNotTakenAsReadyNorToldTheToken)
+{
+    std::mutex lock;
+    std::vector<std::string> received;
+    RawServer impostor([&](std::string const& request) {
+        std::lock_guard guard(lock);
+        received.push_back(request);
+        return http_reply("200 OK", R"({"status":"ok","service":"ocr","proof":")" + std::string(64, 'a') + "\"}");
+    });
+    Services services;
+    services.state->ocr_port = impostor.port();
+    auto const status = services.warm_up();
+    EXPECT_FALSE(status.ocr_ready);
+    EXPECT_FALSE(status.inpaint_ready);
+    EXPECT_TRUE(status.error);
+    std::lock_guard guard(lock);
+    EXPECT_FALSE(received.empty());
+    for (auto const& request : received) {
+        EXPECT_TRUE(request.starts_with("GET /challenge ")) << request;
+        EXPECT_EQ(request.find(token()), std::string::npos) << request;
+    }
+}
+
+TEST(LocalServices, AServiceThatEndsAfterReadyIsAtOnceNotReadyAndCollected)
+{
+    Services services;
+    ASSERT_TRUE(services.warm_up().ready);
+    auto const ocr = Services::pids("ocr").at(0);
+    ::kill(ocr, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return !services.state->ocr_ready; }, 2s));
+    EXPECT_FALSE(services.has_child(services.state->ocr_process));
+    // Collected, not left a zombie with its /proc entry.
+    EXPECT_TRUE(Services::gone(ocr));
+    EXPECT_TRUE(services.state->inpaint_ready);
+    EXPECT_TRUE(services.has_child(services.state->inpaint_process));
+
+    // A stopped service is collected by the stop; its watcher leaves the next warm-up's process alone.
+    stop_python_services(*services.state);
+    ASSERT_TRUE(services.warm_up().ready);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(services.state->ocr_ready);
+    EXPECT_TRUE(services.has_child(services.state->ocr_process));
 }
 
 TEST(LocalServices, StatusRecordAndWindowClose)

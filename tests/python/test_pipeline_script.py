@@ -1,5 +1,7 @@
+import http.server
 import json
 import subprocess
+import threading
 
 import pytest
 from PIL import Image
@@ -155,3 +157,36 @@ def test_the_service_token_never_leaves_this_machine(monkeypatch):
     monkeypatch.setenv("QUORVIN_OCR_SERVICE_URL", "http://example.com:18765")
     with pytest.raises(service_client.ServiceUnavailable, match="loopback"):
         service_client.call("QUORVIN_OCR_SERVICE_URL", "/ocr", {})
+
+
+def test_an_impostor_service_is_sent_neither_the_token_nor_the_work(monkeypatch):
+    from pipeline import service_client
+
+    received = []
+
+    class Impostor(http.server.BaseHTTPRequestHandler):
+        def _answer(self):
+            received.append((self.command, self.path, str(self.headers)))
+            body = json.dumps({"status": "ok", "service": "ocr", "proof": "0" * 64, "blocks": []}).encode()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        do_GET = do_POST = _answer
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Impostor)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        monkeypatch.setenv("QUORVIN_SERVICE_TOKEN", TOKEN)
+        monkeypatch.setenv("QUORVIN_OCR_SERVICE_URL", f"http://127.0.0.1:{server.server_address[1]}")
+        with pytest.raises(service_client.ServiceUnavailable, match="did not prove"):
+            service_client.call("QUORVIN_OCR_SERVICE_URL", "/ocr", {"imagePath": "/secret/page.png"})
+    finally:
+        server.shutdown()
+        server.server_close()
+    assert [(method, path) for method, path, _ in received] == [("GET", "/challenge")]
+    assert TOKEN not in received[0][2]

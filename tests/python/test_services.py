@@ -1,3 +1,5 @@
+import hashlib
+import hmac
 import json
 import socket
 import subprocess
@@ -98,6 +100,23 @@ def test_a_service_reports_ready_and_answers_health_only_with_the_token(services
     assert raw_health(service.port, token="wrong")[0] == 403
     bearer = requests.get(service.url + "/health", headers={"Authorization": f"Bearer {TOKEN}"}, timeout=5)
     assert bearer.status_code == 200
+
+
+def test_a_service_proves_it_knows_the_token_without_being_sent_it(services):
+    from pipeline.service import knows_token
+
+    service = services("inpaint")
+    nonce = "ab" * 32
+    answer = requests.get(service.url + "/challenge", headers={"X-Quorvin-Challenge": nonce}, timeout=5)
+    message = f"quorvin-service-proof\ninpaint\n{service.port}\n{nonce}".encode()
+    assert answer.status_code == 200
+    assert answer.json() == {"service": "inpaint",
+                             "proof": hmac.new(TOKEN.encode(), message, hashlib.sha256).hexdigest()}
+    for bad in ("", "xyz" * 20, "ab" * 8):
+        assert requests.get(service.url + "/challenge", headers={"X-Quorvin-Challenge": bad}, timeout=5).status_code == 400
+    assert knows_token(service.url, "inpaint", TOKEN)
+    assert not knows_token(service.url, "ocr", TOKEN)
+    assert not knows_token(service.url, "inpaint", "another-token")
 
 
 def test_a_service_without_a_token_refuses_to_start(services):

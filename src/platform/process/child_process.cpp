@@ -8,11 +8,13 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/environment.h"
 #include "platform/os_error.h"
+#include "platform/process/lasting_thread.h"
 #include "platform/process/reaper.h"
 
 // glibc 2.36 declares these without C linkage.
@@ -80,6 +82,88 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// What a child that dies with the application starts with; everything is prepared before the fork.
+struct TiedChild {
+    char const* program;
+    char* const* argv;
+    char* const* envp;
+    bool stdin_empty;
+    int stdout_fd;
+    int stderr_fd;
+    char const* working_dir;
+};
+
+// Runs in the forked child, so only async-signal-safe calls. Reports errno on `report_fd` when the
+// child cannot be set up or started.
+[[noreturn]] void report_and_exit(int report_fd)
+{
+    int const code = errno;
+    [[maybe_unused]] auto written = ::write(report_fd, &code, sizeof code);
+    ::_exit(127);
+}
+
+[[noreturn]] void exec_tied_child(TiedChild const& child, pid_t parent, int report_fd)
+{
+    auto fail = [report_fd] { report_and_exit(report_fd); };
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        fail();
+    // The application may have ended before the signal was asked for.
+    if (::getppid() != parent)
+        ::_exit(127);
+    if (child.stdin_empty) {
+        int const empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (empty < 0 || ::dup2(empty, STDIN_FILENO) < 0)
+            fail();
+    }
+    if ((child.stdout_fd >= 0 && ::dup2(child.stdout_fd, STDOUT_FILENO) < 0)
+        || (child.stderr_fd >= 0 && ::dup2(child.stderr_fd, STDERR_FILENO) < 0))
+        fail();
+    // Descriptors that other code opened without close-on-exec must not leak into the child.
+    if (report_fd > STDERR_FILENO + 1)
+        ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(report_fd - 1), 0);
+    ::close_range(static_cast<unsigned>(report_fd + 1), ~0U, 0);
+    if (child.working_dir && ::chdir(child.working_dir) != 0)
+        fail();
+    // The ignored SIGPIPE and the thread's signal mask would otherwise be inherited.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &defaults, nullptr);
+    sigset_t empty_mask;
+    sigemptyset(&empty_mask);
+    ::sigprocmask(SIG_SETMASK, &empty_mask, nullptr);
+    ::execve(child.program, child.argv, child.envp);
+    report_and_exit(report_fd);
+}
+
+// posix_spawn cannot ask for a parent-death signal, so such a child is forked here and asks for it
+// itself before exec. The fork runs on the lasting thread, because the signal follows the thread that
+// started the child.
+Result<pid_t> fork_tied_child(TiedChild const& child)
+{
+    auto report = TRY(make_pipe());
+    pid_t const parent = ::getpid();
+    pid_t pid = -1;
+    int fork_error = 0;
+    run_on_lasting_thread([&] {
+        pid = ::fork();
+        if (pid == 0)
+            exec_tied_child(child, parent, report.write_end.get());
+        if (pid < 0)
+            fork_error = errno;
+    });
+    if (pid < 0)
+        return error(os_error_text(fork_error));
+    report.write_end.reset();
+    int code = 0;
+    ssize_t count = 0;
+    while ((count = ::read(report.read_end.get(), &code, sizeof code)) < 0 && errno == EINTR) { }
+    if (count == sizeof code) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+        return error(os_error_text(code));
+    }
+    return pid;
 }
 
 Result<ExitStatus> status_from(siginfo_t const& info)
@@ -152,9 +236,17 @@ Result<ChildProcess> ChildProcess::spawn(ChildCommand const& command)
     auto envp = pointers_to(environment_texts);
 
     pid_t pid = -1;
-    int const spawn_error = posix_spawn(&pid, program.c_str(), actions, &spawn_attributes.attributes, argv.data(), envp.data());
-    if (spawn_error != 0)
-        return error(os_error_text(spawn_error));
+    if (command.die_with_parent) {
+        TiedChild const tied { program.c_str(), argv.data(), envp.data(), command.stdin_mode == StdinMode::Empty,
+            stdout_pipe ? stdout_pipe->write_end.get() : -1, stderr_pipe ? stderr_pipe->write_end.get() : -1,
+            command.working_dir ? command.working_dir->c_str() : nullptr };
+        pid = TRY(fork_tied_child(tied));
+    } else {
+        int const spawn_error
+            = posix_spawn(&pid, program.c_str(), actions, &spawn_attributes.attributes, argv.data(), envp.data());
+        if (spawn_error != 0)
+            return error(os_error_text(spawn_error));
+    }
 
     UniqueFd pidfd(pidfd_open(pid, 0));
     if (!pidfd.valid()) {
@@ -205,6 +297,14 @@ void ChildProcess::release()
 
 std::optional<UniqueFd> ChildProcess::take_stdout() { return std::exchange(m_stdout, std::nullopt); }
 std::optional<UniqueFd> ChildProcess::take_stderr() { return std::exchange(m_stderr, std::nullopt); }
+
+Result<UniqueFd> ChildProcess::exit_notice() const
+{
+    UniqueFd copy(::fcntl(m_pidfd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!copy.valid())
+        return error(last_os_error_text());
+    return copy;
+}
 
 Result<void> ChildProcess::kill()
 {

@@ -35,6 +35,8 @@ struct ChildCommand {
     StdinMode stdin_mode = StdinMode::Inherit;
     OutputMode stdout_mode = OutputMode::Pipe;
     OutputMode stderr_mode = OutputMode::Pipe;
+    // The child is killed when the application ends, also when the application itself is killed.
+    bool die_with_parent = false;
 
     void set_env(std::string name, std::string value) { environment_changes[std::move(name)] = std::move(value); }
     void remove_env(std::string name) { environment_changes[std::move(name)] = std::nullopt; }
@@ -80,6 +82,10 @@ public:
     // The application's ends of the output pipes, each handed out once.
     std::optional<UniqueFd> take_stdout();
     std::optional<UniqueFd> take_stderr();
+
+    // A descriptor of its own that becomes readable (poll) once the child has ended; it neither
+    // waits for nor collects the child.
+    Result<UniqueFd> exit_notice() const;
 
     // Sends SIGKILL through the process's pidfd; a child that has already ended counts as killed.
     Result<void> kill();

@@ -1,6 +1,9 @@
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 #include "platform/environment.h"
@@ -61,10 +64,72 @@ bool becomes_zombie_within(pid_t pid, std::chrono::milliseconds limit)
     return false;
 }
 
+// Gone from /proc, or a zombie that only waits for whoever adopted it.
+bool ended_within(pid_t pid, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (process_gone_within(pid, 0ms) || becomes_zombie_within(pid, 1ms))
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+constexpr char const* stand_in_pid_file = "QV_TEST_STAND_IN_PID_FILE";
+
 } // namespace
+
+// Not a test of its own: the stand-in application of the test below, started as a process of its
+// own so that it can be killed. Starts a child tied to it, writes the child's pid and waits.
+TEST(ChildProcessStandIn, DISABLED_ApplicationWithATiedChild)
+{
+    char const* pid_file = std::getenv(stand_in_pid_file);
+    ASSERT_NE(pid_file, nullptr);
+    ChildCommand command;
+    command.program = "/bin/sleep";
+    command.arguments = { "300" };
+    command.die_with_parent = true;
+    // Started from a thread that ends at once: the child must outlive that thread.
+    std::optional<ChildProcess> child;
+    std::thread([&] { child = ChildProcess::spawn(command).release_value(); }).join();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_FALSE(child->wait_for(0ms).value());
+    qv::testing::write_file(pid_file, std::to_string(child->pid()));
+    std::this_thread::sleep_for(300s);
+}
+
+TEST(ChildProcess, ATiedChildEndsWhenTheApplicationIsKilled)
+{
+    qv::testing::TempDir folder;
+    ChildCommand stand_in;
+    stand_in.program = std::filesystem::read_symlink("/proc/self/exe");
+    stand_in.arguments = { "--gtest_filter=ChildProcessStandIn.DISABLED_ApplicationWithATiedChild",
+        "--gtest_also_run_disabled_tests" };
+    stand_in.set_env(stand_in_pid_file, (folder / "pid").string());
+    stand_in.stdout_mode = OutputMode::Inherit;
+    auto application = ChildProcess::spawn(stand_in);
+    ASSERT_OK(application);
+
+    auto const deadline = std::chrono::steady_clock::now() + 20s;
+    while (!std::filesystem::exists(folder / "pid") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(folder / "pid"));
+    pid_t const child = std::stoi(qv::testing::read_file(folder / "pid"));
+    ASSERT_FALSE(ended_within(child, 0ms));
+
+    ASSERT_OK(application.value().kill());
+    ASSERT_OK(application.value().wait());
+    bool const ended = ended_within(child, 5s);
+    EXPECT_TRUE(ended);
+    if (!ended)
+        ::kill(child, SIGKILL);
+}
 
 TEST(ChildProcess, PassesArgumentsEnvironmentAndWorkingFolderWithoutAShell)
 {
+    for (bool const tied : { false, true }) {
     qv::testing::TempDir folder;
     ASSERT_OK(set_env_var("QV_TEST_INHERITED", "kept"));
     ASSERT_OK(set_env_var("QV_TEST_REMOVED", "gone"));
@@ -77,6 +142,7 @@ TEST(ChildProcess, PassesArgumentsEnvironmentAndWorkingFolderWithoutAShell)
     command.set_env("QV_TEST_SET", "first");
     command.set_env("QV_TEST_SET", "second");
     command.remove_env("QV_TEST_REMOVED");
+    command.die_with_parent = tied;
 
     auto child = ChildProcess::spawn(command);
     ASSERT_OK(child);
@@ -87,24 +153,31 @@ TEST(ChildProcess, PassesArgumentsEnvironmentAndWorkingFolderWithoutAShell)
         "['$HOME; echo hi', 'two words']\n" + std::filesystem::canonical(folder.path()).string() + "\nkept None second\n");
     remove_env_var("QV_TEST_INHERITED");
     remove_env_var("QV_TEST_REMOVED");
+    }
 }
 
 TEST(ChildProcess, MissingProgramGivesTheSystemText)
 {
-    ChildCommand command;
-    command.program = "/nonexistent/python3";
-    ASSERT_ERROR(ChildProcess::spawn(command), "No such file or directory (os error 2)");
+    for (bool const tied : { false, true }) {
+        ChildCommand command;
+        command.program = "/nonexistent/python3";
+        command.die_with_parent = tied;
+        ASSERT_ERROR(ChildProcess::spawn(command), "No such file or directory (os error 2)");
+    }
 }
 
 TEST(ChildProcess, EmptyStdinReadsEndOfFileAtOnce)
 {
-    auto command = python("import sys; print(repr(sys.stdin.read()))");
-    command.stdin_mode = StdinMode::Empty;
-    auto child = ChildProcess::spawn(command);
-    ASSERT_OK(child);
-    auto output = child.value().collect_output();
-    ASSERT_OK(output);
-    EXPECT_EQ(output.value().stdout_bytes, "''\n");
+    for (bool const tied : { false, true }) {
+        auto command = python("import sys; print(repr(sys.stdin.read()))");
+        command.stdin_mode = StdinMode::Empty;
+        command.die_with_parent = tied;
+        auto child = ChildProcess::spawn(command);
+        ASSERT_OK(child);
+        auto output = child.value().collect_output();
+        ASSERT_OK(output);
+        EXPECT_EQ(output.value().stdout_bytes, "''\n");
+    }
 }
 
 TEST(ChildProcess, ReadsLargeOutputOnBothPipesWithoutDeadlock)
