@@ -78,23 +78,25 @@ def make_project(executable, env):
 
 
 def save_button(display):
-    """The toolbar's filled save button (the only wide near-black block near the top): left, top, bottom."""
+    """The toolbar's filled save button, a near-black block 30 to 200 pixels wide with page around it
+    near the top: left, top, bottom."""
     shot = ImageGrab.grab(xdisplay=display).convert("RGB")
     width = min(shot.width, 1300)
     pixels = shot.load()
+    dark = [[max(pixels[x, y]) < 50 for x in range(width)] for y in range(220)]
     rows = {}
-    for y in range(0, 220):
-        run = 0
-        for x in range(width - 1, 0, -1):
-            r, g, b = pixels[x, y]
-            run = run + 1 if r < 50 and g < 50 and b < 50 else 0
-            if run >= 30:
-                # Walk on to the run's left end.
+    for y, line in enumerate(dark):
+        x = width - 2
+        while x > 0:
+            if line[x] and not line[x + 1]:
                 left = x
-                while left > 0 and max(pixels[left - 1, y]) < 50:
+                while left > 0 and line[left - 1]:
                     left -= 1
-                rows[y] = left
-                break
+                if left > 0 and 30 <= x - left + 1 <= 200:
+                    rows[y] = left
+                    break
+                x = left
+            x -= 1
     if len(rows) < 16:
         return None
     ys = sorted(rows)
@@ -107,8 +109,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
                    XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=home,
-                   LANG="zh_CN.UTF-8", LANGUAGE="", LC_ALL="")
+                   XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=home)
         cloud, cloud_url = start_cloud()
         env["QUORVIN_CLOUD_API_BASE_URL_ZH_CN"] = cloud_url
         env["QUORVIN_CLOUD_API_BASE_URL_INTL"] = cloud_url
@@ -143,6 +144,8 @@ def main():
                                    env=env, check=True)
                 return wait_for(lambda: os.path.exists(out) and os.path.getsize(out) > 12, 20)
             assert wait_for(exported, 60), "the WebP export wrote no file"
+            if shots:
+                ImageGrab.grab(xdisplay=display).save(os.path.join(shots, "window-editor-exported.png"))
             time.sleep(0.5)
             with open(out, "rb") as file:
                 head = file.read(12)
