@@ -94,18 +94,23 @@ Result<void> catch_interrupts()
     return {};
 }
 
+// Tests answer the dialogs and follow the opened links through a script; without one both are left
+// empty for the front end's own.
+ShellServices scripted_services(RunOptions const& options)
+{
+    if (!options.dialog_script)
+        return {};
+    return {std::make_unique<ScriptedDialogs>(*options.dialog_script), std::make_unique<ScriptedOpener>(*options.dialog_script)};
+}
+
 Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions const& options)
 {
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::unique_ptr<Dialogs> dialogs;
-    std::unique_ptr<Opener> opener;
-    if (options.dialog_script) {
-        dialogs = std::make_unique<ScriptedDialogs>(*options.dialog_script);
-        opener = std::make_unique<ScriptedOpener>(*options.dialog_script);
-    } else {
-        dialogs = make_display_dialogs();
-        opener = std::make_unique<SystemOpener>();
+    auto services = scripted_services(options);
+    if (!services.dialogs) {
+        services.dialogs = make_display_dialogs();
+        services.opener = std::make_unique<SystemOpener>();
     }
     ServeOptions serve;
     serve.port = options.port;
@@ -114,7 +119,7 @@ Result<void> run_serve(ShellBuilder& builder, AppContext context, RunOptions con
         std::printf("serving %s\n", url.c_str());
         std::fflush(stdout);
     };
-    ServeFrontEnd front_end(std::move(serve), std::move(dialogs), std::move(opener));
+    ServeFrontEnd front_end(std::move(serve), std::move(services.dialogs), std::move(services.opener));
     TRY(catch_interrupts());
     std::thread([&front_end] {
         char wake;
@@ -138,7 +143,7 @@ int run(RunOptions const& options)
         return 1;
     }
     auto result = serve ? run_serve(builder, context.release_value(), options)
-                        : run_window(builder, context.release_value());
+                        : run_window(builder, context.release_value(), scripted_services(options), options.start_route.value_or(""));
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", result.error().c_str());
         return 1;

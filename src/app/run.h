@@ -12,7 +12,10 @@ struct RunOptions {
     enum class Mode { Window, Serve };
     Mode mode = Mode::Window;
     std::uint16_t port = 0;
+    // Scripted dialogs and opener instead of the system's, for tests.
     std::optional<std::filesystem::path> dialog_script;
+    // The window's first page instead of the home page: a path of the page's own origin.
+    std::optional<std::string> start_route;
 };
 
 // Builds the application on the shell (opener and dialog plugins, the setup hook, the window-event

@@ -176,8 +176,10 @@ Result<void> WindowFrontEnd::run(ShellApp& app)
     TRY(app.run_setup());
     // The start page is the root address (the app scheme answers it with index.html), so the page's
     // router sees "/" and not the file's name.
-    std::string start_path = window_settings.url == "index.html" ? "" : std::string(window_settings.url);
-    webkit_web_view_load_uri(view, (std::string(page_origin) + "/" + start_path).c_str());
+    std::string start_route = !m_start_route.empty() ? m_start_route
+        : window_settings.url == "index.html"        ? "/"
+                                                      : "/" + std::string(window_settings.url);
+    webkit_web_view_load_uri(view, (std::string(page_origin) + start_route).c_str());
     gtk_main();
     m_window = nullptr;
     app.emit_window_event(WindowEvent::Destroyed);

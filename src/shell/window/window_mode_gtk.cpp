@@ -8,15 +8,21 @@
 #include "manifest/asset_scope.h"
 #include "platform/environment.h"
 #include "shell/core/cancelling_dialogs.h"
+#include "shell/core/system_opener.h"
+#include "shell/window/gtk_dialogs.h"
 #include "shell/window/window_front_end.h"
 
 namespace qv {
 
-Result<void> run_window(ShellBuilder& builder, AppContext context)
+Result<void> run_window(ShellBuilder& builder, AppContext context, ShellServices services, std::string start_route)
 {
     // The web data lives in the user's own application folder, so local storage survives restarts.
     auto local = TRY(app_local_data_dir());
-    WindowFrontEnd front_end(local / "webview");
+    if (!services.dialogs)
+        services.dialogs = std::make_unique<GtkDialogs>();
+    if (!services.opener)
+        services.opener = std::make_unique<SystemOpener>();
+    WindowFrontEnd front_end(local / "webview", std::move(services.dialogs), std::move(services.opener), std::move(start_route));
     return builder.run(std::move(context), front_end);
 }
 

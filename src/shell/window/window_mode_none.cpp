@@ -4,7 +4,7 @@
 
 namespace qv {
 
-Result<void> run_window(ShellBuilder&, AppContext)
+Result<void> run_window(ShellBuilder&, AppContext, ShellServices, std::string)
 {
     return error("this build has no window; start it with --serve");
 }
