@@ -4,7 +4,7 @@ its WebP export is a real WebP file (WebKitGTK's own canvas would hand back PNG 
 The project is made first through serve mode by the cloud engine against the development cloud, in
 a fresh data folder with the local runtime left uninstalled, so no local engine starts. The window
 then opens on the project's editor route with a dialog script answering the save dialog, and the
-WebP export button is clicked with xdotool.
+WebP export is chosen from the save menu with xdotool.
 
 Usage: window_editor_probe.py <QuorvinTranslate> [screenshot folder]
 """
@@ -136,12 +136,15 @@ def main():
                 ImageGrab.grab(xdisplay=display).save(os.path.join(shots, "window-editor.png"))
             assert opened, "the editor did not open in the window"
             left, top, bottom = button
-            # The WebP export sits just left of the save button; an enabled button answers at once,
-            # a click before the page is ready is tried again.
+            # The save button opens a menu whose last item saves the project and whose one before
+            # it exports WebP; a click before the page is ready is tried again.
             def exported():
                 if not os.path.exists(out):
-                    subprocess.run(["xdotool", "mousemove", str(left - 30), str((top + bottom) // 2), "click", "1"],
+                    subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+                    subprocess.run(["xdotool", "mousemove", str(left + 10), str((top + bottom) // 2), "click", "1"],
                                    env=env, check=True)
+                    time.sleep(0.5)
+                    subprocess.run(["xdotool", "key", "End", "Up", "Return"], env=env, check=True)
                 return wait_for(lambda: os.path.exists(out) and os.path.getsize(out) > 12, 20)
             assert wait_for(exported, 60), "the WebP export wrote no file"
             if shots:
