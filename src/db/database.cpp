@@ -27,6 +27,8 @@ struct Database::Connection {
     Connection& operator=(Connection const&) = delete;
 
     sqlite3* handle;
+    // Inside the first run of committed_together.
+    bool together = false;
     // Map nodes never move, so a borrowed statement can hold on to its flag.
     std::map<std::string, CachedStatement, std::less<>> statements;
 };
@@ -64,6 +66,7 @@ Result<Database> Database::open(std::filesystem::path const& path)
 
 Result<Statement> Database::prepare(std::string_view sql)
 {
+    TRY(check_still_together());
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_connection->handle, sql.data(), static_cast<int>(sql.size()), &statement, nullptr)
         != SQLITE_OK)
@@ -73,6 +76,7 @@ Result<Statement> Database::prepare(std::string_view sql)
 
 Result<Statement> Database::cached(std::string_view sql)
 {
+    TRY(check_still_together());
     auto found = m_connection->statements.find(sql);
     if (found == m_connection->statements.end()) {
         sqlite3_stmt* statement = nullptr;
@@ -90,8 +94,18 @@ Result<Statement> Database::cached(std::string_view sql)
 
 Result<void> Database::execute(std::string_view sql)
 {
+    TRY(check_still_together());
     if (sqlite3_exec(m_connection->handle, std::string(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return error(db_error_text(m_connection->handle));
+    return {};
+}
+
+void Database::set_together(bool together) { m_connection->together = together; }
+
+Result<void> Database::check_still_together() const
+{
+    if (m_connection->together && !in_transaction())
+        return error("the transaction was rolled back");
     return {};
 }
 

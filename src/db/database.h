@@ -48,19 +48,37 @@ public:
     // are committed; when SQLite gives up the whole transaction (or the commit fails), `work` runs
     // once more with every statement committing on its own. `work` must therefore touch nothing
     // but the database. Inside a transaction of the caller's it simply runs.
+    // Once SQLite has given the transaction up, the rest of the first run is refused, so nothing
+    // it would write commits on its own and then again in the second run.
     template <typename Work>
     auto committed_together(Work&& work) -> decltype(work())
     {
         if (in_transaction() || !execute("BEGIN").ok())
             return work();
-        auto result = work();
+        auto first = [&] {
+            TogetherScope const scope(*this);
+            return work();
+        }();
         if (commit_or_roll_back())
-            return result;
+            return first;
         return work();
     }
 
 private:
     struct Connection;
+    class TogetherScope {
+    public:
+        explicit TogetherScope(Database& db) : m_db(db) { m_db.set_together(true); }
+        ~TogetherScope() { m_db.set_together(false); }
+        TogetherScope(TogetherScope const&) = delete;
+        TogetherScope& operator=(TogetherScope const&) = delete;
+
+    private:
+        Database& m_db;
+    };
+    void set_together(bool together);
+    // Fails when the transaction of committed_together has already been rolled back.
+    Result<void> check_still_together() const;
     bool in_transaction() const;
     // Commits the open transaction. False when SQLite already rolled it back or the commit failed;
     // nothing of it is then left in the file.

@@ -1,7 +1,10 @@
 #include "command_fixture.h"
 #include "engine/process_registry.h"
 #include "platform/process/child_process.h"
+#include "support/result_assertions.h"
 #include "support/temp_dir.h"
+
+#include <fmt/format.h>
 
 namespace qv::testing {
 namespace {
@@ -208,6 +211,32 @@ TEST_F(TaskActions, BulkActionsCountWhatTheFilterSelects)
     EXPECT_EQ(ok("resume_translation_tasks", {{"statusFilter", nullptr}}), 2);
     EXPECT_EQ(ok("retry_translation_tasks", {{"statusFilter", "Failed"}}), 1);
     EXPECT_EQ(stored_task(failed.id).status, TaskStatus::Queued);
+}
+
+TEST_F(TaskActions, ABulkActionTheStoreGivesUpMidwayChangesEveryOtherTaskOnce)
+{
+    // The middle task's change makes SQLite give up the whole batch; the tasks after it must still
+    // be retried once, folder work included, as when each change commits by itself.
+    hold_the_only_slot();
+    std::vector<TranslationTask> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(insert_task());
+        set_status(tasks.back().id, TaskStatus::Failed);
+        write_file(folder(tasks.back()) / "mask.png", "x");
+    }
+    {
+        auto db = state().db->lock();
+        ASSERT_OK(db);
+        ASSERT_OK(db.value()->execute(fmt::format("CREATE TRIGGER refuse BEFORE UPDATE ON translation_tasks "
+                                                  "WHEN old.id = '{}' BEGIN SELECT RAISE(ROLLBACK, 'refused'); END",
+            tasks[1].id)));
+    }
+    EXPECT_EQ(ok("retry_translation_tasks"), 2);
+    for (auto const i : {0, 2}) {
+        EXPECT_EQ(stored_task(tasks[i].id).status, TaskStatus::Queued);
+        EXPECT_FALSE(fs::exists(folder(tasks[i]) / "mask.png"));
+    }
+    EXPECT_EQ(stored_task(tasks[1].id).status, TaskStatus::Failed);
 }
 
 TEST_F(TaskActions, BulkActionsRunAPassEvenWhenNothingWasSelected)
