@@ -4,12 +4,17 @@ import { ThemeProvider } from '../theme/ThemeProvider';
 import { ConfirmDialogProvider } from './ConfirmDialog';
 import { StartupGate } from './StartupGate';
 
+// The page's routes sit below its base: "/" in the window, the secret base in serve mode.
+function routerBasename(): string {
+  return new URL(document.baseURI).pathname.replace(/\/$/, '') || '/';
+}
+
 export function App() {
   return (
     <ThemeProvider>
       <AuthProvider>
         <ConfirmDialogProvider>
-          <BrowserRouter>
+          <BrowserRouter basename={routerBasename()}>
             <StartupGate />
           </BrowserRouter>
         </ConfirmDialogProvider>
