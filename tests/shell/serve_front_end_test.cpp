@@ -122,6 +122,14 @@ protected:
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     }
 
+    // Where the token visit leads a browser.
+    std::string secret_base()
+    {
+        auto visit = app->client().Get("/?token=secret-token");
+        EXPECT_TRUE(visit && visit->status == 303);
+        return visit ? visit->get_header_value("Location") : std::string();
+    }
+
     testing::TempDir temp;
     std::unique_ptr<ServedApp> app;
 };
@@ -142,7 +150,6 @@ TEST_F(ServeFixture, RefusesRequestsWithoutTheTokenOrFromElsewhere)
         {"no token", {}},
         {"wrong token", {{"X-Quorvin-Token", "secret-tokem"}}},
         {"empty token", {{"X-Quorvin-Token", ""}}},
-        {"token as cookie with wrong value", {{"Cookie", "quorvin_token=nope"}}},
         {"foreign origin", {{"X-Quorvin-Token", "secret-token"}, {"Origin", "http://evil.example"}}},
         {"null origin", {{"X-Quorvin-Token", "secret-token"}, {"Origin", "null"}}},
         {"origin on another port", {{"X-Quorvin-Token", "secret-token"}, {"Origin", "http://127.0.0.1:1"}}},
@@ -189,27 +196,98 @@ TEST_F(ServeFixture, InvokeRoundTripPassesErrorsUnchanged)
     EXPECT_EQ(unknown->body, R"({"err":"Command no_such not found"})");
 }
 
-TEST_F(ServeFixture, TheTokenVisitSetsACookieThatOpensThePage)
+TEST_F(ServeFixture, TheTokenVisitLeadsToTheSecretBaseWithoutACookie)
 {
     auto visit = app->client().Get("/?token=secret-token");
     ASSERT_TRUE(visit);
     EXPECT_EQ(visit->status, 303);
-    EXPECT_EQ(visit->get_header_value("Location"), "/");
-    auto cookie = visit->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie, "quorvin_token=secret-token; Path=/; HttpOnly; SameSite=Strict");
-
-    httplib::Headers with_cookie {{"Cookie", "theme=x; quorvin_token=secret-token"}};
-    auto page = app->client().Get("/tasks/1", with_cookie);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
-    // The shell's script comes first in the head, before any script of the page.
-    EXPECT_TRUE(page->body.starts_with("<html><head><script>((() => {") || page->body.starts_with("<html><head><script>(() => {"))
-        << page->body.substr(0, 80);
-    EXPECT_NE(page->body.find("\"http://" + app->host + "/asset/\""), std::string::npos);
+    EXPECT_FALSE(visit->has_header("Set-Cookie"));
+    EXPECT_EQ(visit->get_header_value("Referrer-Policy"), "no-referrer");
+    auto const base = visit->get_header_value("Location");
+    ASSERT_EQ(base.size(), 3 + 32 + 1) << base;
+    EXPECT_TRUE(base.starts_with("/t/") && base.ends_with("/")) << base;
+    EXPECT_EQ(base.find("secret-token"), std::string::npos);
 
     auto wrong = app->client().Get("/?token=other");
     EXPECT_EQ(wrong->status, 403);
+}
+
+TEST_F(ServeFixture, UnderTheSecretBaseThePageItsBridgeAndAssetsNeedNothingElse)
+{
+    auto const base = secret_base();
+    for (std::string path : {"", "tasks/1", "editor/x", "index.html"}) {
+        SCOPED_TRACE(path);
+        auto page = app->client().Get(base + path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+        EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
+        // The base and the shell's script come first in the head, before anything of the page.
+        EXPECT_TRUE(page->body.starts_with("<html><head><base href=\"" + base + "\"><script>(() => {"))
+            << page->body.substr(0, 80);
+        EXPECT_NE(page->body.find("fetch('" + base + "__shell/invoke'"), std::string::npos);
+        EXPECT_NE(page->body.find("\"http://" + app->host + base + "asset/\""), std::string::npos);
+    }
+
+    auto invoked = app->client().Post(base + "__shell/invoke", httplib::Headers {{"Origin", "http://" + app->host}},
+        R"({"cmd": "byte_count", "args": {"bytes": [1, 2, 3]}})", "application/json");
+    ASSERT_TRUE(invoked);
+    EXPECT_EQ(invoked->body, R"({"ok":3})");
+    EXPECT_EQ(invoked->get_header_value("Referrer-Policy"), "no-referrer");
+
+    auto asset = app->client().Get(base + "asset/" + testing::encode_uri_component((temp.path() / "data" / "a.txt").string()),
+        httplib::Headers {{"Range", "bytes=2-4"}});
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->status, 206);
+    EXPECT_EQ(asset->body, "234");
+    EXPECT_EQ(asset->get_header_value("Referrer-Policy"), "no-referrer");
+}
+
+TEST_F(ServeFixture, NeitherTheOldCookieNorAnotherSecretOpensAnything)
+{
+    auto const base = secret_base();
+    auto const secret = base.substr(3, 32);
+    std::string const body = R"({"cmd": "byte_count", "args": {"bytes": [1]}})";
+    struct Case {
+        std::string name;
+        std::string base;
+        httplib::Headers headers;
+    };
+    httplib::Headers const cookie {{"Cookie", "quorvin_token=secret-token"}};
+    Case const cases[] = {
+        {"old cookie", "/", cookie},
+        {"token as secret", "/t/secret-token/", {}},
+        {"another secret", "/t/" + std::string(32, '0') + "/", {}},
+        {"secret cut short", "/t/" + secret.substr(0, 31) + "/", {}},
+        {"secret with more", "/t/" + secret + "0/", {}},
+        {"secret elsewhere", "/x/" + secret + "/", {}},
+        {"secret with the wrong case", "/T/" + secret + "/", {}},
+        {"foreign origin", base, {{"Origin", "http://evil.example"}}},
+        {"foreign host", base, {{"Host", "evil.example"}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::string path : {"", "editor/x", "asset/%2Fetc%2Fhostname"}) {
+            auto got = app->client().Get(c.base + path, c.headers);
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->status, 403) << path;
+        }
+        auto invoked = app->client().Post(c.base + "__shell/invoke", c.headers, body, "application/json");
+        ASSERT_TRUE(invoked);
+        EXPECT_EQ(invoked->status, 403);
+    }
+    auto without_slash = app->client().Get(base.substr(0, base.size() - 1));
+    ASSERT_TRUE(without_slash);
+    EXPECT_EQ(without_slash->status, 403);
+}
+
+TEST_F(ServeFixture, ProgramsUseTheRootRoutesWithTheTokenHeader)
+{
+    httplib::Headers token {{"X-Quorvin-Token", "secret-token"}};
+    auto page = app->client().Get("/tasks/1", token);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_TRUE(page->body.starts_with("<html><head><base href=\"/t/")) << page->body.substr(0, 80);
 }
 
 TEST_F(ServeFixture, AssetsWithRanges)

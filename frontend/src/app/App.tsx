@@ -4,12 +4,18 @@ import { ThemeProvider } from '../theme/ThemeProvider';
 import { ConfirmDialogProvider } from './ConfirmDialog';
 import { StartupGate } from './StartupGate';
 
+// The page's routes sit below its base: "/" in the window, the secret base in serve mode. Its
+// closing slash stays, so the page's root address is the base itself, which reloads.
+function routerBasename(): string {
+  return new URL(document.baseURI).pathname;
+}
+
 export function App() {
   return (
     <ThemeProvider>
       <AuthProvider>
         <ConfirmDialogProvider>
-          <BrowserRouter>
+          <BrowserRouter basename={routerBasename()}>
             <StartupGate />
           </BrowserRouter>
         </ConfirmDialogProvider>

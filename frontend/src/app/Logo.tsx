@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { useTheme } from '../theme/ThemeProvider';
 
 export function logoFile(resolved: 'light' | 'dark', language: string): string {
-  return `/logo-${resolved}${language === 'zh-CN' ? '' : '-int'}.webp`;
+  return `${import.meta.env.BASE_URL}logo-${resolved}${language === 'zh-CN' ? '' : '-int'}.webp`;
 }
 
 export function Logo() {

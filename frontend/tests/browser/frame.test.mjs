@@ -59,13 +59,14 @@ describe('main layout', () => {
       const { context, page } = await openApp(browser, app, { cloud });
       await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
       assert.equal(await page.getByRole('heading', { name: '环境检测' }).count(), 0);
+      const base = new URL(page.url()).pathname;
       const entries = await page.evaluate(() => history.length);
       await page.getByRole('button', { name: '任务' }).click();
       await page.waitForURL((url) => url.search === '?section=tasks');
       await page.getByRole('button', { name: '作品' }).click();
       await page.waitForURL((url) => url.search === '?section=projects');
       await page.getByRole('button', { name: '新建' }).click();
-      await page.waitForURL((url) => url.pathname === '/' && url.search === '');
+      await page.waitForURL((url) => url.pathname === base && url.search === '');
       assert.equal(await page.evaluate(() => history.length), entries);
       assert.equal(await page.getByRole('button', { name: '作品' }).getAttribute('aria-current'), null);
       await context.close();
@@ -81,13 +82,13 @@ describe('main layout', () => {
       await page.reload();
       await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
       assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), false);
-      assert.equal(await page.getByRole('img', { name: '岚舟图片翻译' }).getAttribute('src'), '/logo-light.webp');
+      assert.equal(await page.getByRole('img', { name: '岚舟图片翻译' }).getAttribute('src'), './logo-light.webp');
 
       await page.getByRole('button', { name: '浅色' }).click();
       await page.getByRole('menuitem', { name: '深色' }).click();
       await page.waitForFunction(() => document.documentElement.classList.contains('dark'));
       assert.equal(await page.evaluate(() => localStorage.getItem('quorvin-translate-theme')), 'dark');
-      assert.equal(await page.getByRole('img', { name: '岚舟图片翻译' }).getAttribute('src'), '/logo-dark.webp');
+      assert.equal(await page.getByRole('img', { name: '岚舟图片翻译' }).getAttribute('src'), './logo-dark.webp');
       await context.close();
     });
   });
@@ -99,7 +100,7 @@ describe('UI language', () => {
       const { context, page } = await openApp(browser, app, { cloud, locale: 'zh-HK' });
       const logo = page.getByRole('img', { name: '嵐舟翻譯' });
       await logo.waitFor({ timeout: 30_000 });
-      assert.equal(await logo.getAttribute('src'), '/logo-light-int.webp');
+      assert.equal(await logo.getAttribute('src'), './logo-light-int.webp');
       await page.waitForFunction(() => document.title === '嵐舟翻譯');
 
       const navigations = [];

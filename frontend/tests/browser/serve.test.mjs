@@ -15,13 +15,50 @@ after(async () => {
   await app?.stop();
 });
 
-test('the served page shows the application frame', async () => {
+// Every answer a page got, and any request that failed outright.
+function recordLoads(page) {
+  const loads = { answers: [], failed: [] };
+  page.on('response', (response) => loads.answers.push({ url: response.url(), status: response.status() }));
+  page.on('requestfailed', (request) => loads.failed.push(request.url()));
+  return loads;
+}
+
+test('the token visit leads to a secret base without a cookie', async () => {
   const context = await browser.newContext({ locale: 'zh-CN' });
   const page = await context.newPage();
-  await page.goto(app.url);
-  assert.equal(new URL(page.url()).search, '', 'the token leaves the address after the first visit');
+  const response = await page.goto(app.url);
+  const address = new URL(page.url());
+  assert.equal(address.search, '', 'the token leaves the address after the first visit');
+  assert.match(address.pathname, /^\/t\/[0-9a-f]{32}\/$/);
+  assert.equal(response.headers()['referrer-policy'], 'no-referrer');
   await page.getByRole('button', { name: '新建' }).waitFor();
   assert.equal(await page.title(), '岚舟图片翻译');
+  assert.deepEqual(await context.cookies(), []);
+  await context.close();
+});
+
+test('deep addresses under the secret base load with all their files', async () => {
+  const first = await browser.newPage();
+  await first.goto(app.url);
+  const base = first.url();
+  await first.close();
+
+  const context = await browser.newContext({ locale: 'zh-CN' });
+  const page = await context.newPage();
+  const loads = recordLoads(page);
+  await page.goto(base + 'editor/project-7');
+  await page.getByText('project-7').waitFor();
+  await page.evaluate(() => document.fonts.ready);
+  assert.deepEqual(loads.failed, []);
+  assert.deepEqual(loads.answers.filter((a) => a.status >= 400), []);
+  assert.ok(loads.answers.some((a) => a.url.startsWith(base + 'assets/') && a.url.endsWith('.js')));
+  assert.equal(await page.evaluate(() => window.__QUORVIN_SHELL__.invoke('no_such').catch((e) => e)), 'Command no_such not found');
+
+  await page.getByRole('button', { name: '返回' }).click();
+  await page.getByRole('button', { name: '新建' }).waitFor();
+  assert.equal(page.url(), base, 'the routes sit below the secret base');
+  assert.ok(loads.answers.some((a) => a.url.startsWith(base + 'logo-') && a.status === 200), 'the logo loads below the base');
+  assert.deepEqual(await context.cookies(), []);
   await context.close();
 });
 
@@ -40,7 +77,7 @@ test('the bridge rejects with the plain error text and gates shell operations', 
   assert.equal(result.version, '1.4.1');
   assert.equal(result.refused, 'window.close not allowed on window `main`');
   assert.equal(result.fileUrl, 'Not allowed to open url file:///etc/passwd');
-  assert.equal(result.assetBase, `${app.origin}/asset/`);
+  assert.equal(result.assetBase, `${page.url()}asset/`);
 });
 
 test('a page without the token gets nothing', async () => {

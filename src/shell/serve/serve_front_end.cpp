@@ -19,7 +19,9 @@ namespace qv {
 namespace {
 
 constexpr char token_header[] = "X-Quorvin-Token";
-constexpr char token_cookie[] = "quorvin_token";
+// Where a browser's page lives: /t/<secret>/. Browsers send cookies to every port of a host, so the
+// page carries its access in its own address instead, which no other listener is ever told.
+constexpr std::string_view secret_prefix = "/t/";
 // Room for the request line and headers of one connection; a longer request is refused.
 constexpr std::size_t connection_memory_limit = 64 * 1024;
 // Bodies are only read from clients with the token; this bounds even theirs.
@@ -36,29 +38,14 @@ bool same_token(std::string_view given, std::string_view expected)
     return difference == 0;
 }
 
-std::string cookie_value(std::string_view header, std::string_view name)
+// The page gets the base of its secret path and the shell's script before anything of its own.
+// The first base element is the one that counts, so the page's own base (if any) gives way.
+std::string with_page_head(std::string const& html, std::string const& head_start)
 {
-    std::string_view rest = header;
-    while (!rest.empty()) {
-        auto end = rest.find(';');
-        auto pair = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        while (pair.starts_with(' '))
-            pair.remove_prefix(1);
-        if (pair.starts_with(name) && pair.size() > name.size() && pair[name.size()] == '=')
-            return std::string(pair.substr(name.size() + 1));
-    }
-    return {};
-}
-
-// The page gets the shell's script before any of its own.
-std::string with_page_script(std::string const& html, std::string const& script)
-{
-    auto tag = "<script>" + script + "</script>";
     auto head = html.find("<head>");
     if (head == std::string::npos)
-        return tag + html;
-    return html.substr(0, head + 6) + tag + html.substr(head + 6);
+        return head_start + html;
+    return html.substr(0, head + 6) + head_start + html.substr(head + 6);
 }
 
 std::optional<std::string> header_of(MHD_Connection* connection, MHD_ValueKind kind, char const* name)
@@ -82,6 +69,8 @@ MHD_Result answer(MHD_Connection* connection, SchemeResponse scheme)
         MHD_add_response_header(response, name.c_str(), value.c_str());
     if (!scheme.content_type.empty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, scheme.content_type.c_str());
+    // No address of this server, secret path or token, ever leaves in a Referer.
+    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
     auto result = MHD_queue_response(connection, static_cast<unsigned>(scheme.status), response);
     MHD_destroy_response(response);
     return result;
@@ -102,9 +91,24 @@ struct Exchange {
 struct Server {
     ShellApp& app;
     std::string const& token;
+    std::string const& secret;
     std::string host;
     std::string origin;
-    std::string page;
+    std::string head_start;
+
+    std::string base() const { return fmt::format("{}{}/", secret_prefix, secret); }
+
+    // The path below the secret base, from its own "/"; nothing when the path is not under it.
+    std::optional<std::string_view> under_secret(std::string_view path) const
+    {
+        if (!path.starts_with(secret_prefix))
+            return std::nullopt;
+        path.remove_prefix(secret_prefix.size());
+        auto end = path.find('/');
+        if (end == std::string_view::npos || !same_token(path.substr(0, end), secret))
+            return std::nullopt;
+        return path.substr(end);
+    }
 
     bool allowed(MHD_Connection* connection, std::string_view method, std::string_view path) const
     {
@@ -113,9 +117,8 @@ struct Server {
         bool own_origin = !request_origin || *request_origin == origin;
         auto entry_token = header_of(connection, MHD_GET_ARGUMENT_KIND, "token");
         bool entry = method == "GET" && path == "/" && entry_token && same_token(*entry_token, token);
-        bool with_token = same_token(header_of(connection, MHD_HEADER_KIND, token_header).value_or(""), token)
-            || same_token(cookie_value(header_of(connection, MHD_HEADER_KIND, "Cookie").value_or(""), token_cookie), token);
-        return own_host && own_origin && (entry || with_token);
+        bool with_token = same_token(header_of(connection, MHD_HEADER_KIND, token_header).value_or(""), token);
+        return own_host && own_origin && (entry || with_token || under_secret(path));
     }
 
     SchemeResponse invoke(std::string const& body) const
@@ -128,26 +131,26 @@ struct Server {
         return SchemeResponse {200, "application/json", future.get(), {{"Cache-Control", "no-store"}}};
     }
 
-    SchemeResponse get(MHD_Connection* connection, std::string const& path) const
+    SchemeResponse get(MHD_Connection* connection, std::string_view path) const
     {
-        if (path == "/" && header_of(connection, MHD_GET_ARGUMENT_KIND, "token")) {
-            return SchemeResponse {303, "text/plain", {},
-                {{"Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", token_cookie, token)},
-                    {"Location", "/"}}};
-        }
         if (path.starts_with("/asset/"))
-            return app.serve_asset({std::string_view(path).substr(7), header_of(connection, MHD_HEADER_KIND, "Range"), origin});
+            return app.serve_asset({path.substr(7), header_of(connection, MHD_HEADER_KIND, "Range"), origin});
         auto scheme = app.serve_app(path);
         if (scheme.status == 200 && scheme.content_type == "text/html")
-            scheme.body = with_page_script(scheme.body, page);
+            scheme.body = with_page_head(scheme.body, head_start);
         scheme.headers.emplace_back("Cache-Control", "no-store");
         return scheme;
     }
 
-    SchemeResponse route(MHD_Connection* connection, std::string_view method, std::string const& path, Exchange const& exchange) const
+    SchemeResponse route(MHD_Connection* connection, std::string_view method, std::string_view url, Exchange const& exchange) const
     {
         if (exchange.too_large)
             return plain(413, "request too large");
+        // The token visit: on to the secret base, which leaves the token out of the address bar.
+        if (method == "GET" && url == "/" && header_of(connection, MHD_GET_ARGUMENT_KIND, "token"))
+            return SchemeResponse {303, "text/plain", {}, {{"Location", base()}}};
+        // Browsers use the secret base; programs the same routes from the root, with the token header.
+        auto path = under_secret(url).value_or(url);
         if (method == "POST" && path == "/__shell/invoke")
             return invoke(exchange.body);
         if (method == "GET")
@@ -236,6 +239,7 @@ ServeFrontEnd::ServeFrontEnd(ServeOptions options, std::unique_ptr<Dialogs> dial
     , m_dialogs(std::move(dialogs))
     , m_opener(std::move(opener))
     , m_token(m_options.token && !m_options.token->empty() ? *m_options.token : random_serve_token())
+    , m_secret(random_serve_token())
 {
 }
 
@@ -267,12 +271,15 @@ Result<void> ServeFrontEnd::run(ShellApp& app)
     auto listener = listen_on_loopback(m_options.port);
     if (!listener.ok())
         return error(fmt::format("cannot listen on 127.0.0.1:{}", m_options.port));
-    Server server {app, m_token, fmt::format("127.0.0.1:{}", listener.value().port), {}, {}};
+    Server server {app, m_token, m_secret, fmt::format("127.0.0.1:{}", listener.value().port), {}, {}};
     server.origin = "http://" + server.host;
-    server.page = app.page_script("(text) => fetch('/__shell/invoke', {method: 'POST', credentials: 'same-origin', "
-                                  "headers: {'Content-Type': 'application/json'}, body: text}).then((r) => r.ok ? "
-                                  "r.text() : Promise.reject('shell request failed: ' + r.status))",
-        server.origin + "/asset/");
+    auto const base = server.base();
+    auto script = app.page_script(fmt::format("(text) => fetch('{}__shell/invoke', {{method: 'POST', "
+                                              "headers: {{'Content-Type': 'application/json'}}, body: text}}).then((r) => "
+                                              "r.ok ? r.text() : Promise.reject('shell request failed: ' + r.status))",
+                                      base),
+        server.origin + base + "asset/");
+    server.head_start = fmt::format("<base href=\"{}\"><script>{}</script>", base, script);
     set_window_title(std::string(app.context().main_window.title));
 
     TRY(app.run_setup());

@@ -23,11 +23,13 @@ struct ServeOptions {
 };
 
 // The shell over HTTP on 127.0.0.1, for browsers and automated tests:
-//   GET /?token=T         sets the token cookie (HttpOnly, SameSite=Strict) and goes to /
+//   GET /?token=T         goes on to the page's secret base /t/<secret>/ (random for each launch)
 //   POST /__shell/invoke  a shell message (see ShellApp::handle_message), answered 200 with the reply
 //   GET /asset/<path>     the asset scheme; any other GET the app scheme
-// Every request needs the token (X-Quorvin-Token header or the cookie) and a Host, and an Origin
-// when sent, naming the server's own loopback address; otherwise 403.
+// Programs send the token in the X-Quorvin-Token header; browsers use the same routes under the
+// secret base, which is their access, so no cookie is ever set. Every request also needs a Host,
+// and an Origin when sent, naming the server's own loopback address; otherwise 403. No answer lets
+// a Referer out.
 // Each connection has a thread of its own, a bounded buffer for its request line and headers, and
 // is closed when idle, so no client without the token can exhaust memory or hold others up.
 class ServeFrontEnd final : public FrontEnd {
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Opener> m_opener;
     std::string m_token;
+    std::string m_secret;
     std::mutex m_stop_mutex;
     std::condition_variable m_stop_requested;
     bool m_stopping = false;
