@@ -34,7 +34,7 @@ async function openEditor(state) {
   // The router keeps its own state under `usr`, as a navigation with state from another view would.
   await page.evaluate(({ id, state }) => {
     const entry = { usr: state ?? null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', `/editor/${id}`);
+    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
     dispatchEvent(new PopStateEvent('popstate', { state: entry }));
   }, { id: project.id, state });
   await page.getByRole('toolbar').waitFor();
@@ -176,17 +176,17 @@ test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
   await own.waitFor();
   assert.equal(await own.isDisabled(), true, 'the current work is not a link');
   await works.getByRole('button', { name: other.name }).click();
-  await page.waitForFunction((id) => location.pathname === `/editor/${id}`, other.id);
+  await page.waitForFunction((id) => location.pathname === new URL(`editor/${id}`, document.baseURI).pathname, other.id);
   await page.getByRole('banner').getByText('second.png').waitFor();
   await page.getByRole('button', { name: '返回' }).click();
-  await page.waitForFunction(() => location.pathname === '/' && location.search === '?section=projects');
+  await page.waitForFunction(() => location.pathname === new URL(document.baseURI).pathname && location.search === '?section=projects');
   await page.context().close();
 });
 
 test('a project id that does not exist says so and leads back', async () => {
   const { page } = await openApp(browser, env.app, { cloud: env.cloud });
   await page.evaluate(() => {
-    history.pushState(null, '', '/editor/no-such-project');
+    history.pushState(null, '', new URL('editor/no-such-project', document.baseURI).pathname);
     dispatchEvent(new PopStateEvent('popstate'));
   });
   await page.getByText('未找到项目').waitFor();

@@ -29,7 +29,7 @@ after(async () => {
 async function openEditor() {
   const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1500, height: 950 } });
   await page.evaluate((id) => {
-    history.pushState({ usr: null, key: 'editor', idx: 1 }, '', `/editor/${id}`);
+    history.pushState({ usr: null, key: 'editor', idx: 1 }, '', new URL(`editor/${id}`, document.baseURI).pathname);
     dispatchEvent(new PopStateEvent('popstate', { state: { usr: null, key: 'editor', idx: 1 } }));
   }, project.id);
   await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();

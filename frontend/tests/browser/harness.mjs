@@ -136,6 +136,8 @@ export async function openApp(browser, app, { cloud, locale = 'zh-CN', colorSche
   }
   const page = await context.newPage();
   await page.goto(app.url);
+  // The token visit lands on the app's per-launch base path; later addresses are made under it.
+  app.base = new URL('./', page.url()).href;
   return { context, page };
 }
 

@@ -76,7 +76,7 @@ async function exportFromEditor(project, file) {
   const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1400, height: 900 } });
   await page.evaluate((id) => {
     const entry = { usr: null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', `/editor/${id}`);
+    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
     dispatchEvent(new PopStateEvent('popstate', { state: entry }));
   }, project.id);
   await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();

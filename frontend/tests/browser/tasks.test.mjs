@@ -111,11 +111,11 @@ describe('task table', () => {
       const search = page.getByPlaceholder('搜索文件名或路径');
       const statusFilter = page.getByLabel('按状态筛选');
 
-      await page.goto(`${app.origin}/?section=tasks&page=2`);
+      await page.goto(`${app.base}?section=tasks&page=2`);
       await page.getByText('显示 11–20，共 25 条').waitFor({ timeout: 30_000 });
       await page.getByText('第 2 / 3 页').waitFor();
       for (const [value, shown] of [['2.7', '第 2 / 3 页'], ['abc', '第 1 / 3 页'], ['0', '第 1 / 3 页'], ['9', '第 3 / 3 页']]) {
-        await page.goto(`${app.origin}/?section=tasks&page=${value}`);
+        await page.goto(`${app.base}?section=tasks&page=${value}`);
         await page.getByText(shown).waitFor({ timeout: 30_000 });
       }
       assert.equal(new URL(page.url()).searchParams.get('page'), '3', 'a page beyond the last is moved to the last');
@@ -201,7 +201,7 @@ describe('task page', () => {
         }).observe(document, { subtree: true, childList: true, characterData: true });
       });
       const task = await invoke(page, 'create_translation_task_from_path', { request: { filePath: poster(1), sourceLang: 'en', targetLang: 'zh' } });
-      await page.goto(`${app.origin}/task/${task.id}`);
+      await page.goto(`${app.base}task/${task.id}`);
       await page.getByRole('heading', { name: '图片翻译任务' }).waitFor();
       await page.waitForURL('**/editor/**', { timeout: 300_000 });
       const lines = await page.evaluate(() => window.__statusLines);
@@ -214,7 +214,7 @@ describe('task page', () => {
       const [batch] = await invoke(page, 'create_batch_translation_tasks', {
         request: { filePaths: [poster(2)], sourceLang: 'en', targetLang: 'zh', saveMode: 'same_dir' },
       });
-      await page.goto(`${app.origin}/task/${batch.id}`);
+      await page.goto(`${app.base}task/${batch.id}`);
       await page.getByText(`已保存至：${join(images, 'poster-02_translated.png')}`).waitFor({ timeout: 300_000 });
       await page.getByRole('button', { name: '进入编辑器' }).waitFor();
       assert.match(new URL(page.url()).pathname, /^\/task\//, 'a batch task stays on its page');
@@ -243,7 +243,7 @@ describe('works grid', () => {
       const tasks = await invoke(page, 'create_cloud_translation_tasks', { request: { items: Array.from({ length: 25 }, (_, i) => cloudItem(i + 1)) } });
       await waitUntil(async () => (await invoke(page, 'list_projects', { limit: 50 })).length === 25, '25 works exist', 240_000);
 
-      await page.goto(`${app.origin}/?section=projects`);
+      await page.goto(`${app.base}?section=projects`);
       await page.getByText('显示 1–20，共 25 条').waitFor({ timeout: 30_000 });
       const cards = page.locator('[data-work-card]');
       assert.equal(await cards.count(), 20);
