@@ -55,7 +55,9 @@ Result<void> resume_on_disk(AppState&, Changed const& task)
 
 Result<Changed> retry_in_store(Database& db, std::string const& task_id)
 {
-    return Changed {task_id, TRY(retry_task(db, task_id)), {}};
+    // Outside the braces: leaving a half-built aggregate from inside them would leak its first member.
+    auto work_dir = TRY(retry_task(db, task_id));
+    return Changed {task_id, std::move(work_dir), {}};
 }
 
 Result<void> retry_on_disk(AppState&, Changed const& task)
