@@ -47,10 +47,13 @@ test('deep addresses under the secret base load with all their files', async () 
   const page = await context.newPage();
   const loads = recordLoads(page);
   await page.goto(base + 'editor/project-7');
-  await page.getByText('project-7').waitFor();
+  // The editor route itself answers: this project does not exist.
+  await page.getByText('未找到项目').waitFor();
   await page.evaluate(() => document.fonts.ready);
-  assert.deepEqual(loads.failed, []);
-  assert.deepEqual(loads.answers.filter((a) => a.status >= 400), []);
+  // Only the app's own files count: the page's cloud requests have no network here.
+  const own = (url) => url.startsWith(app.origin);
+  assert.deepEqual(loads.failed.filter(own), []);
+  assert.deepEqual(loads.answers.filter((a) => own(a.url) && a.status >= 400), []);
   assert.ok(loads.answers.some((a) => a.url.startsWith(base + 'assets/') && a.url.endsWith('.js')));
   assert.equal(await page.evaluate(() => window.__QUORVIN_SHELL__.invoke('no_such').catch((e) => e)), 'Command no_such not found');
 

@@ -208,7 +208,7 @@ describe('task page', () => {
       assert.ok(lines.some((line) => /^执行中 · (文字识别|生成文字遮罩|图片涂抹|机器翻译|生成排版)$/.test(line)), `stages seen: ${lines.join(', ')}`);
       assert.ok(lines.includes('已完成'), `stages seen: ${lines.join(', ')}`);
       const project = await invoke(page, 'get_project_for_task', { taskId: task.id });
-      assert.equal(new URL(page.url()).pathname, `/editor/${project.id}`);
+      assert.equal(new URL(page.url()).pathname, new URL(`editor/${project.id}`, app.base).pathname);
       assert.equal(await page.evaluate(() => history.state?.usr?.returnTo), '/?section=tasks');
 
       const [batch] = await invoke(page, 'create_batch_translation_tasks', {
@@ -217,7 +217,7 @@ describe('task page', () => {
       await page.goto(`${app.base}task/${batch.id}`);
       await page.getByText(`已保存至：${join(images, 'poster-02_translated.png')}`).waitFor({ timeout: 300_000 });
       await page.getByRole('button', { name: '进入编辑器' }).waitFor();
-      assert.match(new URL(page.url()).pathname, /^\/task\//, 'a batch task stays on its page');
+      assert.match(new URL(page.url()).pathname, /\/task\/[^/]+$/, 'a batch task stays on its page');
 
       // A failed task without a message shows the page's own text.
       await page.route('**/__shell/invoke', async (route) => {
