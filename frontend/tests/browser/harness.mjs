@@ -56,6 +56,7 @@ export async function startDevCloud({ publishBundle = false } = {}) {
   };
   return {
     url,
+    control,
     state: () => control('GET', 'state'),
     setState: (sections) => control('POST', 'state', sections),
     requests: () => control('GET', 'requests'),
