@@ -7,7 +7,7 @@ outside their region or overlapping, words broken across lines, and seconds per 
 beside them the same reading figures of two anchors on the same pages: the raw PP-OCR models
 (detector and recogniser) and the detector with Tesseract reading each line.
 
-    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--languages en,zh] [--keep FOLDER]
+    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--keep FOLDER]
 """
 
 import argparse
@@ -152,6 +152,7 @@ def summarise(title, rows):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seeds", type=int, default=1)
+    parser.add_argument("--first-seed", type=int, default=0, help="pages not looked at while tuning")
     parser.add_argument("--languages", default=",".join(LANGUAGES))
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--keep", default=None, help="keep the work folders here")
@@ -178,7 +179,7 @@ def main():
             env.pop("QUORVIN_EDITOR_FONTS_DIR", None)
             for lang in args.languages.split(","):
                 for kind in args.kinds.split(","):
-                    for seed in range(args.seeds):
+                    for seed in range(args.first_seed, args.first_seed + args.seeds):
                         page = make_comic_page(lang, kind, seed)
                         folder = os.path.join(root, f"{lang}-{kind.replace(' ', '-')}-{seed}")
                         wall, cpu = run_page(page, folder, env)
