@@ -156,17 +156,19 @@ def colours_for(block, background, box):
 _VERTICAL_FORMS = str.maketrans({"，": "︐", "、": "︑", "。": "︒", "：": "︓", "；": "︔", "！": "︕", "？": "︖",
                                  "…": "︙", "（": "︵", "）": "︶", "「": "﹁", "」": "﹂", "『": "﹃", "』": "﹄",
                                  "ー": "丨", "—": "︱"})
-FULL_WIDTH_SPACE = "\u3000"
 
 
 def vertical_text(text, rows):
     """The text set in columns of `rows` characters, read from right to left, as lines of a
-    horizontal text box (the columns' characters side by side, right column last)."""
+    right-aligned horizontal text box (the columns' characters side by side, right column last).
+
+    Only the last column, the leftmost, can be short; right alignment keeps the rows below its end
+    under the columns they belong to, where padding spaces would be dropped at a line's start."""
     chars = [c for c in text.translate(_VERTICAL_FORMS) if not c.isspace()]
     columns = [chars[i:i + rows] for i in range(0, len(chars), rows)] or [[]]
     lines = []
     for row in range(rows):
-        lines.append("".join(column[row] if row < len(column) else FULL_WIDTH_SPACE for column in reversed(columns)))
+        lines.append("".join(column[row] for column in reversed(columns) if row < len(column)))
     return "\n".join(lines)
 
 
@@ -204,7 +206,7 @@ def text_node(block, text, background, target_lang, region=None):
         x = int(max(0, min(width - needed_w, x)))
         y = int(max(0, min(height - needed_h, (region[1] + region[3]) / 2 - needed_h / 2)))
         w, h = int(min(width - x, needed_w + 1)), int(min(height - y, needed_h))
-        align = "left"
+        align = "right"
     else:
         style = text_layout.Style(font_id, MIN_FONT_SIZE, language=fonts.script_language(target_lang, text))
         size, lines = text_layout.fit(text, style, w, h, wrap="normal", line_height_ratio=LINE_HEIGHT_RATIO,

@@ -2,8 +2,9 @@ import os
 
 import numpy as np
 import pytest
+from PIL import Image
 
-from pipeline import colours, font_coverage, fonts, layout, project_doc, text_layout
+from pipeline import colours, font_coverage, fonts, layout, project_doc, render, text_layout
 
 
 @pytest.mark.parametrize("value,language,text,expected", [
@@ -195,17 +196,36 @@ def test_nodes_of_neighbouring_balloons_stay_apart():
 
 def test_vertical_sources_are_set_in_columns_for_chinese_and_japanese():
     assert layout.vertical_text("你把地图放在哪里了？", 5) == "在你\n哪把\n里地\n了图\n︖放"
+    # Only the last, leftmost column is short; the rows below its end hold the other columns alone.
+    assert layout.vertical_text("我们必须在日落前找到它。", 5) == "它日我\n︒落们\n前必\n找须\n到在"
     background = np.full((800, 1000, 3), 255, np.uint8)
     block = _block([500, 100, 600, 600], vertical=True)
     node = layout.text_node(block, "你把地图放在哪里了？我们必须在日落前找到它。", background, "jp")
-    assert node["textAlign"] == "left" and node["letterSpacing"] > 0
+    assert node["textAlign"] == "right" and node["letterSpacing"] > 0
     rows = node["text"].split("\n")
-    assert len(rows) >= 5 and len({len(row) for row in rows}) == 1
     # Two columns of the original's size where the original column stood, its height or a little more.
-    assert len(rows[0]) == 2 and node["fontSize"] >= 40
+    assert len(rows) >= 5 and len(rows[0]) == 2 and node["fontSize"] >= 40
     assert 450 <= node["x"] and node["x"] + node["width"] <= 650 and 20 <= node["y"] and node["y"] + node["height"] <= 680
     # Into English the same column becomes horizontal lines.
     assert "\n" not in layout.text_node(block, "Where did you put the map?", background, "en")["text"]
+
+
+def test_a_short_last_column_is_drawn_at_the_top_of_its_own_column(tmp_path):
+    background = np.full((400, 400, 3), 255, np.uint8)
+    block = _block([150, 20, 250, 380], vertical=True, size=30)
+    node = layout.text_node(block, "我们必须在日落前找到它。", background, "jp", region=[100, 20, 300, 380])
+    rows = node["text"].split("\n")
+    assert len(rows[0]) == 2 and len(rows[-1]) == 1
+    Image.fromarray(background).save(tmp_path / "page.png")
+    document = project_doc.build("page.png", str(tmp_path / "page.png"), 400, 400, "jp", [node])
+    path = tmp_path / "project.json"
+    path.write_text(project_doc.write(document), encoding="utf-8")
+    ink = render.Renderer(str(path)).render()[..., :3].min(axis=2) < 128
+    left_half = ink[:, :node["x"] + node["width"] // 2]
+    right_half = ink[:, node["x"] + node["width"] // 2:]
+    last_row = slice(node["y"] + node["lineHeight"] * (len(rows) - 1), node["y"] + node["height"])
+    assert right_half[last_row].any() and not left_half[last_row].any()
+    assert left_half[node["y"]:node["y"] + node["lineHeight"]].any()
 
 
 def test_project_document_has_the_editor_form():
