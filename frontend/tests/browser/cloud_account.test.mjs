@@ -1,44 +1,32 @@
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { startDevCloud } from './dev_cloud.mjs';
-import { startServeMode } from './serve_app.mjs';
+import { launchBrowser, openApp, startApp, startDevCloud } from './harness.mjs';
 
-const script = join(tmpdir(), `qv-cloud-account-${process.pid}.json`);
 let app;
 let cloud;
 let browser;
+// Where this test's calls start in the app's record of dialogs and opened addresses.
+let logStart = 0;
 
 before(async () => {
-  writeFileSync(script, '{}');
   cloud = await startDevCloud();
-  app = await startServeMode({ args: ['--dialog-script', script] });
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  // Signing in is the page's own work: the backend needs neither the cloud nor an engine.
+  app = await startApp({ runtime: 'missing' });
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await app?.stop();
   await cloud?.stop();
-  rmSync(script, { force: true });
-  rmSync(script + '.log', { force: true });
 });
 
 beforeEach(async () => {
   await cloud.control('POST', 'reset');
-  rmSync(script + '.log', { force: true });
+  logStart = app.dialogLog().length;
 });
 
-const openedUrls = () => {
-  try {
-    return readFileSync(script + '.log', 'utf8').trim().split('\n').map((line) => JSON.parse(line)).filter((call) => call.kind === 'openUrl').map((call) => call.url);
-  } catch {
-    return [];
-  }
-};
+const openedUrls = () => app.dialogLog().slice(logStart).filter((call) => call.kind === 'openUrl').map((call) => call.url);
 
 async function waitFor(check) {
   for (let i = 0; i < 100; i += 1) {
@@ -50,10 +38,7 @@ async function waitFor(check) {
 }
 
 async function openPage() {
-  const context = await browser.newContext({ locale: 'zh-CN' });
-  await cloud.route(context);
-  const page = await context.newPage();
-  await page.goto(app.url);
+  const { context, page } = await openApp(browser, app, { cloud });
   // The account card sits in the cloud tab of the New view.
   await page.getByRole('radio', { name: '云端 AI 高质量' }).click();
   return { context, page };

@@ -5,18 +5,15 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { startDevCloud } from './dev_cloud.mjs';
+import { launchBrowser, openApp, startApp, startDevCloud } from './harness.mjs';
 import { solidPng } from './png.mjs';
-import { startServeMode } from './serve_app.mjs';
 
 const folder = mkdtempSync(join(tmpdir(), 'qv-views-'));
-const script = join(folder, 'dialogs.json');
 // Each call of a dialog kind takes the next answer, counted over the whole run of the application.
 const answers = { openFiles: [], pickFolder: [] };
 const queueDialog = (kind, answer) => {
   answers[kind].push(answer);
-  writeFileSync(script, JSON.stringify(answers));
+  app.setDialogScript(answers);
 };
 
 let app;
@@ -24,18 +21,11 @@ let cloud;
 let browser;
 
 before(async () => {
-  writeFileSync(script, JSON.stringify(answers));
   cloud = await startDevCloud();
-  // Cloud tasks run their steps in Debian's Python, against the development cloud.
-  app = await startServeMode({
-    args: ['--dialog-script', script],
-    env: {
-      QUORVIN_CLOUD_API_BASE_URL_ZH_CN: cloud.base,
-      QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.base,
-      QUORVIN_PYTHON: '/usr/bin/python3',
-    },
-  });
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  // No local engine is installed; cloud tasks run their steps in Debian's Python, against the
+  // development cloud.
+  app = await startApp({ cloud, runtime: 'missing', dialogScript: answers, env: { QUORVIN_PYTHON: '/usr/bin/python3' } });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -67,21 +57,23 @@ async function waitFor(check, what, seen = async () => '', tries = 300) {
 
 // A page whose backend commands are recorded; `fail` and `answer` replace chosen commands' replies.
 async function openPage({ locale = 'zh-CN', storage = {}, fail = {}, answer = {} } = {}) {
-  const context = await browser.newContext({ locale });
-  await cloud.route(context);
   const commands = [];
-  await context.route('**/__shell/invoke', async (route) => {
-    const call = JSON.parse(route.request().postData() ?? '{}');
-    if (call.cmd) commands.push(call);
-    const reply = call.cmd in fail ? { err: fail[call.cmd] } : call.cmd in answer ? { ok: answer[call.cmd] } : null;
-    if (reply) await route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
-    else await route.continue();
+  const { context, page } = await openApp(browser, app, {
+    cloud,
+    locale,
+    async beforeLoad(context) {
+      await context.route('**/__shell/invoke', async (route) => {
+        const call = JSON.parse(route.request().postData() ?? '{}');
+        if (call.cmd) commands.push(call);
+        const reply = call.cmd in fail ? { err: fail[call.cmd] } : call.cmd in answer ? { ok: answer[call.cmd] } : null;
+        if (reply) await route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
+        else await route.continue();
+      });
+      await context.addInitScript((entries) => {
+        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+      }, storage);
+    },
   });
-  await context.addInitScript((entries) => {
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-  }, storage);
-  const page = await context.newPage();
-  await page.goto(app.url);
   const names = () => commands.map((call) => call.cmd);
   return { context, page, commands, names };
 }
