@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
-import { launchBrowser, openApp, startApp, startDevCloud } from './harness.mjs';
+import { launchBrowser, openApp, startApp, startDevCloud, waitUntil } from './harness.mjs';
 
 let app;
 let cloud;
@@ -28,15 +28,6 @@ beforeEach(async () => {
 
 const openedUrls = () => app.dialogLog().slice(logStart).filter((call) => call.kind === 'openUrl').map((call) => call.url);
 
-async function waitFor(check) {
-  for (let i = 0; i < 100; i += 1) {
-    const value = check();
-    if (value) return value;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error('gave up waiting');
-}
-
 async function openPage() {
   const { context, page } = await openApp(browser, app, { cloud });
   // The account card sits in the cloud tab of the New view.
@@ -48,7 +39,7 @@ test('browser sign-in: the address reaches the opener, confirming shows the user
   const { context, page } = await openPage();
   await page.getByRole('button', { name: '浏览器登录' }).click();
   await page.getByRole('button', { name: '等待浏览器确认…' }).waitFor();
-  const [loginUrl] = await waitFor(() => openedUrls().length === 1 && openedUrls());
+  const [loginUrl] = await waitUntil(() => openedUrls().length === 1 && openedUrls(), 'the sign-in address reaches the opener');
   assert.match(loginUrl, /^http:\/\/127\.0\.0\.1:\d+\/client-login\/confirm\?session=/);
 
   const confirm = await browser.newPage();
@@ -80,7 +71,7 @@ for (const [action, ended] of [['expire', 'an expired'], ['cancel', 'a cancelled
   test(`${ended} sign-in session shows its message and signs nobody in`, async () => {
     const { context, page } = await openPage();
     await page.getByRole('button', { name: '浏览器登录' }).click();
-    await waitFor(() => openedUrls().length === 1);
+    await waitUntil(() => openedUrls().length === 1, 'the sign-in address reaches the opener');
     await cloud.control('POST', 'sign-in', { action });
     await page.getByText('浏览器登录已过期或已取消').waitFor({ timeout: 15_000 });
     await page.getByRole('button', { name: '浏览器登录' }).waitFor();

@@ -1,6 +1,6 @@
 // Translated pages made by the application's cloud engine against the development cloud: the
 // backend's own flow downloads each result and writes its project; pages open on them in Chromium.
-import { launchBrowser, openApp, startApp, startDevCloud } from './harness.mjs';
+import { invoke, launchBrowser, openApp, startApp, startDevCloud } from './harness.mjs';
 
 // The app with one finished project per name (in that order), its cloud and Chromium.
 export async function startEditorApp(names, dialogScript) {
@@ -41,10 +41,6 @@ export async function startEditorApp(names, dialogScript) {
     await env.stop();
     throw error;
   }
-}
-
-export async function invoke(page, cmd, args = {}) {
-  return page.evaluate(([c, a]) => window.__QUORVIN_SHELL__.invoke(c, a), [cmd, args]);
 }
 
 // One finished cloud task per name; answers their projects in the same order.

@@ -4,7 +4,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { invoke, startEditorApp } from './editor_project.mjs';
+import { startEditorApp } from './editor_project.mjs';
+import { invoke } from './harness.mjs';
 
 let env;
 let project;

@@ -121,6 +121,19 @@ export async function startApp({ cloud, runtime = 'installed', dialogScript = {}
   };
 }
 
+// A development cloud (cloudState set on it) and an app on it for the body; both always stop.
+export async function withApp({ publishBundle = false, cloudState, runtime = 'installed' }, body) {
+  const cloud = await startDevCloud({ publishBundle });
+  if (cloudState) await cloud.setState(cloudState);
+  const app = await startApp({ cloud, runtime });
+  try {
+    await body({ app, cloud });
+  } finally {
+    await app.stop();
+    await cloud.stop();
+  }
+}
+
 export function launchBrowser() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
 }
@@ -145,6 +158,21 @@ export async function openApp(browser, app, { cloud, locale = 'zh-CN', colorSche
   // The token visit lands on the app's per-launch base path; later addresses are made under it.
   app.base = new URL('./', page.url()).href;
   return { context, page };
+}
+
+// A backend command, called as the page calls it.
+export const invoke = (page, cmd, args = {}) => page.evaluate(([c, a]) => window.__QUORVIN_SHELL__.invoke(c, a), [cmd, args]);
+
+// Asks check (it may be async) until it answers something truthy, and answers that; seen() tells
+// the last state in the failure.
+export async function waitUntil(check, what, { timeout = 60_000, seen } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting until ${what}${seen ? `: ${await seen()}` : ''}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
 }
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.webp': 'image/webp', '.woff2': 'font/woff2' };
