@@ -1,59 +1,35 @@
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { startDevCloud } from './dev_cloud.mjs';
-import { startServeMode } from './serve_app.mjs';
+import { launchBrowser, openApp, startApp, startDevCloud, waitUntil } from './harness.mjs';
 
-const script = join(tmpdir(), `qv-cloud-account-${process.pid}.json`);
 let app;
 let cloud;
 let browser;
+// Where this test's calls start in the app's record of dialogs and opened addresses.
+let logStart = 0;
 
 before(async () => {
-  writeFileSync(script, '{}');
   cloud = await startDevCloud();
-  app = await startServeMode({ args: ['--dialog-script', script] });
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  // Signing in is the page's own work: the backend needs neither the cloud nor an engine.
+  app = await startApp({ runtime: 'missing' });
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await app?.stop();
   await cloud?.stop();
-  rmSync(script, { force: true });
-  rmSync(script + '.log', { force: true });
 });
 
 beforeEach(async () => {
   await cloud.control('POST', 'reset');
-  rmSync(script + '.log', { force: true });
+  logStart = app.dialogLog().length;
 });
 
-const openedUrls = () => {
-  try {
-    return readFileSync(script + '.log', 'utf8').trim().split('\n').map((line) => JSON.parse(line)).filter((call) => call.kind === 'openUrl').map((call) => call.url);
-  } catch {
-    return [];
-  }
-};
-
-async function waitFor(check) {
-  for (let i = 0; i < 100; i += 1) {
-    const value = check();
-    if (value) return value;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error('gave up waiting');
-}
+const openedUrls = () => app.dialogLog().slice(logStart).filter((call) => call.kind === 'openUrl').map((call) => call.url);
 
 async function openPage() {
-  const context = await browser.newContext({ locale: 'zh-CN' });
-  await cloud.route(context);
-  const page = await context.newPage();
-  await page.goto(app.url);
+  const { context, page } = await openApp(browser, app, { cloud });
   // The account card sits in the cloud tab of the New view.
   await page.getByRole('radio', { name: '云端 AI 高质量' }).click();
   return { context, page };
@@ -63,7 +39,7 @@ test('browser sign-in: the address reaches the opener, confirming shows the user
   const { context, page } = await openPage();
   await page.getByRole('button', { name: '浏览器登录' }).click();
   await page.getByRole('button', { name: '等待浏览器确认…' }).waitFor();
-  const [loginUrl] = await waitFor(() => openedUrls().length === 1 && openedUrls());
+  const [loginUrl] = await waitUntil(() => openedUrls().length === 1 && openedUrls(), 'the sign-in address reaches the opener');
   assert.match(loginUrl, /^http:\/\/127\.0\.0\.1:\d+\/client-login\/confirm\?session=/);
 
   const confirm = await browser.newPage();
@@ -95,7 +71,7 @@ for (const [action, ended] of [['expire', 'an expired'], ['cancel', 'a cancelled
   test(`${ended} sign-in session shows its message and signs nobody in`, async () => {
     const { context, page } = await openPage();
     await page.getByRole('button', { name: '浏览器登录' }).click();
-    await waitFor(() => openedUrls().length === 1);
+    await waitUntil(() => openedUrls().length === 1, 'the sign-in address reaches the opener');
     await cloud.control('POST', 'sign-in', { action });
     await page.getByText('浏览器登录已过期或已取消').waitFor({ timeout: 15_000 });
     await page.getByRole('button', { name: '浏览器登录' }).waitFor();

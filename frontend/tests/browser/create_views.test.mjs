@@ -5,18 +5,15 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { startDevCloud } from './dev_cloud.mjs';
+import { invoke, launchBrowser, openApp, startApp, startDevCloud, waitUntil } from './harness.mjs';
 import { solidPng } from './png.mjs';
-import { startServeMode } from './serve_app.mjs';
 
 const folder = mkdtempSync(join(tmpdir(), 'qv-views-'));
-const script = join(folder, 'dialogs.json');
 // Each call of a dialog kind takes the next answer, counted over the whole run of the application.
 const answers = { openFiles: [], pickFolder: [] };
 const queueDialog = (kind, answer) => {
   answers[kind].push(answer);
-  writeFileSync(script, JSON.stringify(answers));
+  app.setDialogScript(answers);
 };
 
 let app;
@@ -24,18 +21,11 @@ let cloud;
 let browser;
 
 before(async () => {
-  writeFileSync(script, JSON.stringify(answers));
   cloud = await startDevCloud();
-  // Cloud tasks run their steps in Debian's Python, against the development cloud.
-  app = await startServeMode({
-    args: ['--dialog-script', script],
-    env: {
-      QUORVIN_CLOUD_API_BASE_URL_ZH_CN: cloud.base,
-      QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.base,
-      QUORVIN_PYTHON: '/usr/bin/python3',
-    },
-  });
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  // No local engine is installed; cloud tasks run their steps in Debian's Python, against the
+  // development cloud.
+  app = await startApp({ cloud, runtime: 'missing', dialogScript: answers, env: { QUORVIN_PYTHON: '/usr/bin/python3' } });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -55,33 +45,25 @@ function imageFile(name, colour = [200, 40, 40]) {
   return path;
 }
 
-// `seen` describes the last state in the failure message.
-async function waitFor(check, what, seen = async () => '', tries = 300) {
-  for (let i = 0; i < tries; i += 1) {
-    const value = await check();
-    if (value) return value;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-  throw new Error(`gave up waiting for ${what}: ${await seen()}`);
-}
-
 // A page whose backend commands are recorded; `fail` and `answer` replace chosen commands' replies.
 async function openPage({ locale = 'zh-CN', storage = {}, fail = {}, answer = {} } = {}) {
-  const context = await browser.newContext({ locale });
-  await cloud.route(context);
   const commands = [];
-  await context.route('**/__shell/invoke', async (route) => {
-    const call = JSON.parse(route.request().postData() ?? '{}');
-    if (call.cmd) commands.push(call);
-    const reply = call.cmd in fail ? { err: fail[call.cmd] } : call.cmd in answer ? { ok: answer[call.cmd] } : null;
-    if (reply) await route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
-    else await route.continue();
+  const { context, page } = await openApp(browser, app, {
+    cloud,
+    locale,
+    async beforeLoad(context) {
+      await context.route('**/__shell/invoke', async (route) => {
+        const call = JSON.parse(route.request().postData() ?? '{}');
+        if (call.cmd) commands.push(call);
+        const reply = call.cmd in fail ? { err: fail[call.cmd] } : call.cmd in answer ? { ok: answer[call.cmd] } : null;
+        if (reply) await route.fulfill({ contentType: 'application/json', body: JSON.stringify(reply) });
+        else await route.continue();
+      });
+      await context.addInitScript((entries) => {
+        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+      }, storage);
+    },
   });
-  await context.addInitScript((entries) => {
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-  }, storage);
-  const page = await context.newPage();
-  await page.goto(app.url);
   const names = () => commands.map((call) => call.cmd);
   return { context, page, commands, names };
 }
@@ -91,12 +73,14 @@ const openSection = (page, name) => page.locator('nav').getByRole('button', { na
 async function signIn(page, name = '云端用户') {
   await page.getByRole('button', { name: '浏览器登录' }).click();
   await page.getByRole('button', { name: '等待浏览器确认…' }).waitFor();
-  await waitFor(async () => (await cloud.requests()).some((r) => r.path === '/auth/client-login/sessions'), 'a sign-in session');
+  await waitUntil(async () => (await cloud.requests()).some((r) => r.path === '/auth/client-login/sessions'), 'a sign-in session exists');
   await cloud.control('POST', 'sign-in', { action: 'confirm', name });
   await page.getByText(name).waitFor({ timeout: 20_000 });
 }
 
-const listTasks = (page) => page.evaluate(() => window.__QUORVIN_SHELL__.invoke('list_translation_tasks', { limit: 100 }));
+const listTasks = (page) => invoke(page, 'list_translation_tasks', { limit: 100 });
+// The tasks' names, states and errors, for a failure message.
+const taskStates = async (page) => JSON.stringify((await listTasks(page)).map((task) => [task.fileName, task.status, task.errorMessage]));
 
 test('local tab: a picked image becomes one task and its task page opens', async () => {
   const first = imageFile('local-a.png');
@@ -144,10 +128,10 @@ test('cloud tab: the catalogue carries x-locale, and three covered images become
   assert.equal(sent[0].args.request.saveMode, undefined);
   assert.deepEqual(Object.keys(items[0]), ['fileName', 'sourceLang', 'targetLang', 'modelKey', 'ignoreProduct', 'accessToken', 'imageBytes']);
   assert.equal(items[0].modelKey, 'doubao-seedream-5.0-lite');
-  const done = await waitFor(async () => {
+  const done = await waitUntil(async () => {
     const tasks = (await listTasks(page)).filter((task) => task.engineMode === 'cloud' && ['c1.png', 'c2.png', 'c3.png'].includes(task.fileName));
     return tasks.length === 3 && tasks.every((task) => task.status === 'completed') && tasks;
-  }, 'three completed cloud tasks', async () => JSON.stringify((await listTasks(page)).map((task) => [task.fileName, task.status, task.errorMessage])));
+  }, 'three cloud tasks completed', { seen: () => taskStates(page) });
   assert.equal(done.length, 3);
   await context.close();
 });
@@ -169,7 +153,7 @@ test('a feature flag set off hides the engine switch and shows the local tab', a
   await cloud.control('POST', 'state', { feature_flags: { TRANSLATE_SHOW_ENGINE_TAB_SWITCH: 'false', TRANSLATE_SHOW_IMAGE_AI_EDIT: 'true' } });
   const { context, page } = await openPage({ storage: { 'quorvin.translation.createEngineTab': 'cloud' } });
   await page.getByText('点击选择图片开始翻译').waitFor();
-  await waitFor(async () => (await cloud.requests()).some((r) => r.path === '/products/runtime-env-configs'), 'the flags request');
+  await waitUntil(async () => (await cloud.requests()).some((r) => r.path === '/products/runtime-env-configs'), 'the flags were asked for');
   await page.waitForTimeout(500);
   assert.equal(await page.getByRole('radio', { name: /云端 AI 高质量/ }).count(), 0);
   assert.equal(await page.getByRole('button', { name: '创建云端任务' }).count(), 0);
@@ -202,7 +186,7 @@ test('batch: a chosen folder is required, and the translated files appear in it'
   assert.equal(request.saveMode, 'custom_dir');
   assert.equal(request.outputDir, out);
   assert.deepEqual(request.items.map((item) => item.filePath), files);
-  await waitFor(() => readdirSync(out).length === 2, 'two exported files', async () => JSON.stringify((await listTasks(page)).map((task) => [task.fileName, task.status, task.errorMessage])));
+  await waitUntil(() => readdirSync(out).length === 2, 'two files were exported', { seen: () => taskStates(page) });
   await context.close();
 });
 
@@ -257,7 +241,7 @@ test('settings: concurrency is clamped to 20, and DeepL Free with a key shows it
   assert.equal(sent.maxConcurrentTasks, 20);
   assert.equal(sent.deeplMode, 'free');
   assert.equal(sent.deeplFreeApiKey, 'secret-key:fx');
-  const stored = await page.evaluate(() => window.__QUORVIN_SHELL__.invoke('get_app_config'));
+  const stored = await invoke(page, 'get_app_config');
   assert.equal(stored.maxConcurrentTasks, 20);
 
   await openSection(page, '新建');
@@ -284,7 +268,7 @@ test('settings: a failed load keeps Save disabled and the stored keys unchanged'
   assert.ok(!names().includes('set_app_config'));
   await context.close();
   const { context: check, page: checkPage } = await openPage();
-  assert.deepEqual(await checkPage.evaluate(() => window.__QUORVIN_SHELL__.invoke('get_app_config')), stored);
+  assert.deepEqual(await invoke(checkPage, 'get_app_config'), stored);
   await check.close();
 });
 

@@ -4,43 +4,25 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { makeProjects, startEditorApp } from './editor_project.mjs';
-import { launchBrowser, openApp } from './harness.mjs';
+import { startEditorApp } from './editor_project.mjs';
 
 let env;
-let browser;
 let project;
 let other;
 const out = mkdtempSync(join(tmpdir(), 'qv-exports-'));
 
 before(async () => {
   // The export test answers three save dialogs and cancels the fourth.
-  env = await startEditorApp({ saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] });
-  browser = await launchBrowser();
-  const { context, page } = await openApp(browser, env.app, { cloud: env.cloud });
-  [project, other] = await makeProjects(page, ['scan.page1.png', 'second.png']);
-  await context.close();
+  env = await startEditorApp(['scan.page1.png', 'second.png'], { saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] });
+  [project, other] = env.projects;
 });
 
 after(async () => {
-  await browser?.close();
-  await env?.app.stop();
-  await env?.cloud.stop();
+  await env?.stop();
   rmSync(out, { recursive: true, force: true });
 });
 
-async function openEditor(state) {
-  const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1400, height: 900 } });
-  // The router keeps its own state under `usr`, as a navigation with state from another view would.
-  await page.evaluate(({ id, state }) => {
-    const entry = { usr: state ?? null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
-    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
-  }, { id: project.id, state });
-  await page.getByRole('toolbar').waitFor();
-  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
-  return page;
-}
+const openEditor = (state) => env.openEditor(project.id, { viewport: { width: 1400, height: 900 }, state });
 
 async function saveMenu(page, item) {
   await page.getByRole('button', { name: '保存', exact: true }).click();
@@ -184,7 +166,7 @@ test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
 });
 
 test('a project id that does not exist says so and leads back', async () => {
-  const { page } = await openApp(browser, env.app, { cloud: env.cloud });
+  const { page } = await env.openPage();
   await page.evaluate(() => {
     history.pushState(null, '', new URL('editor/no-such-project', document.baseURI).pathname);
     dispatchEvent(new PopStateEvent('popstate'));

@@ -4,37 +4,22 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openApp } from './harness.mjs';
-import { invoke, makeProjects, startEditorApp } from './editor_project.mjs';
+import { startEditorApp } from './editor_project.mjs';
+import { invoke } from './harness.mjs';
 
 let env;
-let browser;
 let project;
 
 before(async () => {
-  env = await startEditorApp();
-  browser = await launchBrowser();
-  const page = await browser.newPage({ locale: 'zh-CN' });
-  await page.goto(env.app.url);
-  [project] = await makeProjects(page, ['props.png']);
-  await page.close();
+  env = await startEditorApp(['props.png']);
+  [project] = env.projects;
 });
 
 after(async () => {
-  await browser?.close();
-  await env?.app.stop();
-  await env?.cloud.stop();
+  await env?.stop();
 });
 
-async function openEditor() {
-  const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1500, height: 950 } });
-  await page.evaluate((id) => {
-    history.pushState({ usr: null, key: 'editor', idx: 1 }, '', new URL(`editor/${id}`, document.baseURI).pathname);
-    dispatchEvent(new PopStateEvent('popstate', { state: { usr: null, key: 'editor', idx: 1 } }));
-  }, project.id);
-  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
-  return page;
-}
+const openEditor = () => env.openEditor(project.id, { viewport: { width: 1500, height: 950 } });
 
 async function saveAndRead(page) {
   const before = readFileSync(project.projectJsonPath, 'utf8');

@@ -7,18 +7,14 @@ import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { build } from 'vite';
+import { launchBrowser } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const frontend = join(here, '..', '..');
 const table = JSON.parse(readFileSync(join(frontend, '..', 'tests', 'shared', 'editor-fonts.json'), 'utf8'));
 const faces = JSON.parse(readFileSync(join(frontend, 'src', 'editor', 'fonts', 'faces.json'), 'utf8'));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.woff2': 'font/woff2', '.json': 'application/json' };
-const CHROMIUM_FLAGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 let out;
 let server;
@@ -50,7 +46,7 @@ before(async () => {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+  browser = await launchBrowser();
   page = await browser.newPage();
   await page.goto(`${origin}/`);
   loaded = await page.evaluate(() => window.loadEditorFonts());

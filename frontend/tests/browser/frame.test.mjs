@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { BUILT_PAGE, launchBrowser, openApp, serveStatic, startApp, startDevCloud } from './harness.mjs';
+import { BUILT_PAGE, launchBrowser, openApp, serveStatic, waitUntil, withApp } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -9,19 +9,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// Starts a dev cloud and an app, runs body, and always stops both.
-async function withApp(options, body) {
-  const cloud = await startDevCloud({ publishBundle: options.publishBundle ?? false });
-  if (options.cloudState) await cloud.setState(options.cloudState);
-  const app = await startApp({ cloud, runtime: options.runtime ?? 'installed' });
-  try {
-    await body({ app, cloud });
-  } finally {
-    await app.stop();
-    await cloud.stop();
-  }
-}
 
 const PROGRESS_TEXTS = /正在连接下载服务器…|正在下载运行环境…|正在解压运行环境…|正在安装运行环境/;
 
@@ -187,12 +174,3 @@ describe('outside the shell', () => {
     }
   });
 });
-
-async function waitUntil(check, what, seconds = 20) {
-  const deadline = Date.now() + seconds * 1000;
-  while (Date.now() < deadline) {
-    if (check()) return;
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  assert.fail(`timed out: ${what}`);
-}

@@ -15,7 +15,7 @@ const APP = process.env.QV_APP ?? join(REPO, 'build/release/src/app/QuorvinTrans
 // The page's built-in cloud addresses; tests route them to the development cloud.
 const PAGE_CLOUD_HOSTS = ['https://api.quorvin.com', 'https://api.lumvane.com'];
 
-export const CHROMIUM_FLAGS = [
+const CHROMIUM_FLAGS = [
   '--headless',
   '--no-sandbox',
   '--disable-gpu',
@@ -68,8 +68,9 @@ export async function startDevCloud({ publishBundle = false } = {}) {
 }
 
 // The application in serve mode. runtime: 'installed' uses Debian's python3 as the installed
-// runtime (the quick start); 'missing' leaves the first-run setup to do.
-export async function startApp({ cloud, runtime = 'installed', dialogScript = {} } = {}) {
+// runtime (the quick start); 'missing' leaves the first-run setup to do. env adds variables to the
+// app's own or overrides them.
+export async function startApp({ cloud, runtime = 'installed', dialogScript = {}, env: extraEnv = {} } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'qv-browser-'));
   const programData = join(home, 'programdata');
   const dataDir = join(programData, 'com.quorvin.translate');
@@ -94,6 +95,7 @@ export async function startApp({ cloud, runtime = 'installed', dialogScript = {}
     env.QUORVIN_CLOUD_API_BASE_URL_ZH_CN = cloud.url;
     env.QUORVIN_CLOUD_API_BASE_URL_INTL = cloud.url;
   }
+  Object.assign(env, extraEnv);
   const child = spawn(APP, ['--serve', '--dialog-script', script], { env, stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await firstLine(child, /^serving (\S+)$/, 'the application');
   const readText = (path) => (existsSync(path) ? readFileSync(path, 'utf8') : '');
@@ -103,6 +105,8 @@ export async function startApp({ cloud, runtime = 'installed', dialogScript = {}
     dataDir,
     appLog: () => readText(join(dataDir, 'logs/app.log')),
     dataFile: (name) => readText(join(dataDir, name)),
+    // The app reads the script at every dialog, so a new one answers the next calls.
+    setDialogScript: (next) => writeFileSync(script, JSON.stringify(next)),
     // What the scripted dialogs and the opener were asked, one record per call.
     dialogLog: () =>
       readText(script + '.log')
@@ -117,13 +121,26 @@ export async function startApp({ cloud, runtime = 'installed', dialogScript = {}
   };
 }
 
+// A development cloud (cloudState set on it) and an app on it for the body; both always stop.
+export async function withApp({ publishBundle = false, cloudState, runtime = 'installed' }, body) {
+  const cloud = await startDevCloud({ publishBundle });
+  if (cloudState) await cloud.setState(cloudState);
+  const app = await startApp({ cloud, runtime });
+  try {
+    await body({ app, cloud });
+  } finally {
+    await app.stop();
+    await cloud.stop();
+  }
+}
+
 export function launchBrowser() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
 }
 
 // A new browser context (its own storage) on the app's page, with the page's cloud addresses
-// answered by the development cloud.
-export async function openApp(browser, app, { cloud, locale = 'zh-CN', colorScheme = 'light', viewport } = {}) {
+// answered by the development cloud. beforeLoad(context) adds the test's own routes and scripts.
+export async function openApp(browser, app, { cloud, locale = 'zh-CN', colorScheme = 'light', viewport, beforeLoad } = {}) {
   const context = await browser.newContext({ locale, colorScheme, viewport: viewport ?? { width: 1100, height: 720 } });
   if (cloud) {
     for (const host of PAGE_CLOUD_HOSTS) {
@@ -135,11 +152,27 @@ export async function openApp(browser, app, { cloud, locale = 'zh-CN', colorSche
       });
     }
   }
+  await beforeLoad?.(context);
   const page = await context.newPage();
   await page.goto(app.url);
   // The token visit lands on the app's per-launch base path; later addresses are made under it.
   app.base = new URL('./', page.url()).href;
   return { context, page };
+}
+
+// A backend command, called as the page calls it.
+export const invoke = (page, cmd, args = {}) => page.evaluate(([c, a]) => window.__QUORVIN_SHELL__.invoke(c, a), [cmd, args]);
+
+// Asks check (it may be async) until it answers something truthy, and answers that; seen() tells
+// the last state in the failure.
+export async function waitUntil(check, what, { timeout = 60_000, seen } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting until ${what}${seen ? `: ${await seen()}` : ''}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
 }
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.webp': 'image/webp', '.woff2': 'font/woff2' };

@@ -8,8 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { makeProjects, startEditorApp } from './editor_project.mjs';
-import { launchBrowser, openApp } from './harness.mjs';
+import { startEditorApp } from './editor_project.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const EXPORT_SCRIPT = resolve(HERE, '../../../python/scripts/export_translated.py');
@@ -52,34 +51,20 @@ const DOCUMENTS = {
 };
 
 let env;
-let browser;
-let projects;
 
 before(async () => {
   const names = Object.keys(DOCUMENTS);
-  env = await startEditorApp({ saveFile: names.map((_, i) => join(out, `editor-${i}.png`)) });
-  browser = await launchBrowser();
-  const { context, page } = await openApp(browser, env.app, { cloud: env.cloud });
-  projects = await makeProjects(page, names.map((name, i) => `page${i}.png`));
-  await context.close();
+  env = await startEditorApp(names.map((name, i) => `page${i}.png`), { saveFile: names.map((_, i) => join(out, `editor-${i}.png`)) });
 });
 
 after(async () => {
-  await browser?.close();
-  await env?.app.stop();
-  await env?.cloud.stop();
+  await env?.stop();
   if (!process.env.QV_KEEP_RENDERS) rmSync(out, { recursive: true, force: true });
   else console.log(`renders kept in ${out}`);
 });
 
 async function exportFromEditor(project, file) {
-  const { page } = await openApp(browser, env.app, { cloud: env.cloud, viewport: { width: 1400, height: 900 } });
-  await page.evaluate((id) => {
-    const entry = { usr: null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
-    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
-  }, project.id);
-  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
+  const page = await env.openEditor(project.id, { viewport: { width: 1400, height: 900 } });
   // The fonts arrive after the page is usable; the export must measure text in its own faces.
   await page.evaluate(() => document.fonts.ready);
   await page.waitForTimeout(1500);
@@ -95,7 +80,7 @@ test('the editor export and the export script agree on documents of several scri
   const figures = {};
   let index = 0;
   for (const [name, build] of Object.entries(DOCUMENTS)) {
-    const project = projects[index];
+    const project = env.projects[index];
     const doc = JSON.parse(readFileSync(project.projectJsonPath, 'utf8'));
     const layers = build(project.workDir);
     doc.canvas.children = [...doc.canvas.children.filter((c) => c.tag === 'Image'), ...layers];

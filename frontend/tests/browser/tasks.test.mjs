@@ -5,7 +5,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openApp, startApp, startDevCloud } from './harness.mjs';
+import { invoke, launchBrowser, openApp, waitUntil, withApp } from './harness.mjs';
 
 let browser;
 let images;
@@ -34,31 +34,17 @@ after(async () => {
 
 const poster = (n) => join(images, `poster-${String(n).padStart(2, '0')}.png`);
 
-async function withApp(options, body) {
-  const cloud = await startDevCloud();
-  if (options.cloudState) await cloud.setState(options.cloudState);
-  const app = await startApp({ cloud, runtime: options.runtime ?? 'installed' });
-  const { context, page } = await openApp(browser, app, { cloud, viewport: { width: 1280, height: 900 } });
-  try {
-    await page.getByRole('button', { name: '任务' }).waitFor({ timeout: 60_000 });
-    await body({ app, cloud, page });
-  } finally {
-    await context.close();
-    await app.stop();
-    await cloud.stop();
-  }
-}
-
-const invoke = (page, cmd, args = {}) => page.evaluate(([c, a]) => window.__QUORVIN_SHELL__.invoke(c, a), [cmd, args]);
-
-async function waitUntil(check, what, timeout = 60_000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting until ${what}`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
+// The app on a development cloud with its page open, once the page is usable.
+function withPage(options, body) {
+  return withApp(options, async ({ app, cloud }) => {
+    const { context, page } = await openApp(browser, app, { cloud, viewport: { width: 1280, height: 900 } });
+    try {
+      await page.getByRole('button', { name: '任务' }).waitFor({ timeout: 60_000 });
+      await body({ app, page });
+    } finally {
+      await context.close();
+    }
+  });
 }
 
 const cloudItem = (n) => ({
@@ -97,7 +83,7 @@ describe('task table', () => {
   // only slot, so the 23 local tasks made after it stay queued.
   test('25 tasks: paging, page in the address, filters, row and bulk actions, a failed poll', { timeout: 300_000 }, async () => {
     const longPlan = { task_plan: { statuses: Array(400).fill('running'), final: 'success', pollAfterMs: 1000, artifact: { width: 3, height: 2 } } };
-    await withApp({ runtime: 'missing', cloudState: longPlan }, async ({ app, page }) => {
+    await withPage({ runtime: 'missing', cloudState: longPlan }, async ({ app, page }) => {
       const failed = await invoke(page, 'create_translation_task_from_path', { request: { filePath: poster(1), sourceLang: 'en', targetLang: 'zh' } });
       await waitUntil(async () => (await invoke(page, 'get_translation_task', { taskId: failed.id })).status === 'failed', 'the first task failed');
       const config = await invoke(page, 'get_app_config');
@@ -185,13 +171,13 @@ describe('task table', () => {
 
 describe('task page', () => {
   test('a local task runs through its stages and opens the editor by itself; a batch task shows its saved file', { timeout: 900_000 }, async () => {
-    await withApp({}, async ({ app, page }) => {
+    await withPage({}, async ({ app, page }) => {
       // A warm-up that ran out of time on a busy machine is started again, as the setup screen would.
       await waitUntil(async () => {
         const status = await invoke(page, 'get_engine_warmup_status');
         if (status.error && !status.warming) await invoke(page, 'start_python_services');
         return status.ready;
-      }, 'the engine is ready', 420_000);
+      }, 'the engine is ready', { timeout: 420_000 });
       // Every status line the page shows, in order, across its loads.
       await page.addInitScript(() => {
         window.__statusLines = [];
@@ -237,11 +223,11 @@ describe('task page', () => {
 describe('works grid', () => {
   test('pages through 25 works, deletes one with its task, and reports a partly failed page delete once', { timeout: 300_000 }, async () => {
     const quickPlan = { task_plan: { statuses: ['running'], final: 'success', pollAfterMs: 200, artifact: { width: 64, height: 48 } } };
-    await withApp({ cloudState: quickPlan }, async ({ app, page }) => {
+    await withPage({ cloudState: quickPlan }, async ({ app, page }) => {
       const config = await invoke(page, 'get_app_config');
       await invoke(page, 'set_app_config', { config: { ...config, maxConcurrentTasks: 10 } });
       const tasks = await invoke(page, 'create_cloud_translation_tasks', { request: { items: Array.from({ length: 25 }, (_, i) => cloudItem(i + 1)) } });
-      await waitUntil(async () => (await invoke(page, 'list_projects', { limit: 50 })).length === 25, '25 works exist', 240_000);
+      await waitUntil(async () => (await invoke(page, 'list_projects', { limit: 50 })).length === 25, '25 works exist', { timeout: 240_000 });
 
       await page.goto(`${app.base}?section=projects`);
       await page.getByText('显示 1–20，共 25 条').waitFor({ timeout: 30_000 });
