@@ -9,7 +9,7 @@ import cv2
 import numpy as np
 
 from . import languages, tesseract_api
-from .glyphs import RegionContrast
+from .glyphs import MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
 
 # Languages whose every character the learned recogniser's dictionary holds.
@@ -22,6 +22,15 @@ MIN_CONFIDENCE = 50.0
 # A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
 MIN_SINGLE_CONFIDENCE = 90.0
 MIN_WORD_CONFIDENCE = 40.0
+# A reading this sure needs no other picture of the line tried.
+CONFIDENT = 93.0
+# A line's glyph threshold is at most this share of its strongest evidence.
+STROKE_SHARE = 0.5
+# Outlined lettering: the fill enclosed by the outline is at least this share of the outline's pixels,
+# and its pixels keep within this many grey levels of the fill's shade.
+ENCLOSED_SHARE = 0.2
+FILL_TOLERANCE = 16
+MIN_FILL_PIXELS = 20
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -69,7 +78,7 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     corners = _grown(line.corners, margin)
     width, height = int(round(width + 2 * margin)), int(round(height + 2 * margin))
     picture, matrix = _straightened(rgb, corners, width, height)
-    contrast = RegionContrast(picture, (0, 0, width, height), pad=max(2, int(margin)))
+    contrast = _calibrated(RegionContrast(picture, (0, 0, width, height), pad=max(2, int(margin))))
     dark, light = contrast.polarity_shares()
     if dark == 0 and light == 0:
         return None
@@ -80,8 +89,10 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
     else:
-        text, conf = _tesseract_read(contrast, dark, light, vertical, tesseract,
-                                     vertical_model if vertical else horizontal_model)
+        text, conf, filled = _tesseract_read(contrast, dark, light, vertical, tesseract,
+                                             vertical_model if vertical else horizontal_model)
+        if filled is not None:
+            polarity, outlined = filled[0], filled
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
@@ -92,16 +103,32 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None}
 
 
+def _calibrated(contrast):
+    """The contrast with its glyph threshold within reach of the line's own strokes: over noise or
+    texture the ring's spread can put it above the letters themselves."""
+    strongest = float(np.percentile(contrast.distance, 99))
+    contrast.threshold = max(MIN_THRESHOLD, min(contrast.threshold, STROKE_SHARE * strongest))
+    return contrast
+
+
 def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
+    """(text, confidence, (fill polarity, outline colour) when read from an outlined fill, else None)."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
         # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
         candidates = ["dark", "light", "any"] if dark < light else ["light", "dark", "any"]
     psm = tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if vertical else tesseract_api.PSM_SINGLE_LINE
-    best, best_score = ("", 0.0), -1.0
+    best, best_score = ("", 0.0, None), -1.0
     with tesseract(model) as engine:
-        for polarity in candidates:
-            image = contrast.recognition_image(polarity)
+        for polarity in candidates + ["fill"]:
+            filled = None
+            if polarity == "fill":
+                filled = outlined_fill(contrast)
+                if filled is None:
+                    break
+                image = np.where(filled[2], 0, 255).astype(np.uint8)
+            else:
+                image = contrast.recognition_image(polarity)
             # A white margin lets the recogniser see where the line begins and ends.
             image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
             words = [word for found in engine.recognise(image, psm) for word in found.words
@@ -112,9 +139,44 @@ def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
             text = join_words(words, vertical=vertical)
             score = conf * len(text)
             if score > best_score:
-                best, best_score = (text, conf), score
-            if conf >= 93:
+                best, best_score = (text, conf, filled[:2] if filled else None), score
+            if conf >= CONFIDENT:
                 break
+    return best
+
+
+def outlined_fill(contrast):
+    """(fill polarity, outline colour, fill pixels) of lettering drawn with a strong outline, or None.
+
+    Over texture the fill can differ from the ground less than the texture does, but the outline is
+    the strongest ink there is and the fill is what it encloses: the enclosed pixels of the most
+    common colour, so that counters showing the ground through a letter stay out."""
+    gray = cv2.cvtColor(contrast.rgb, cv2.COLOR_RGB2GRAY).astype(np.int16)
+    best = None
+    for outline_polarity, sign in (("dark", -1), ("light", 1)):
+        evidence = np.maximum(sign * contrast.signed, 0)
+        values = evidence[evidence > MIN_THRESHOLD]
+        if values.size < MIN_FILL_PIXELS:
+            continue
+        # The strongest ink (the outline) apart from weaker ink (texture, anti-aliasing).
+        cut, _ = cv2.threshold(np.clip(values, 0, 255).astype(np.uint8)[None], 0, 255,
+                               cv2.THRESH_BINARY + cv2.THRESH_OTSU)
+        strong = (evidence > max(cut, MIN_THRESHOLD)).astype(np.uint8)
+        _, labels = cv2.connectedComponents(1 - strong, connectivity=4)
+        border = np.unique(np.concatenate([labels[0], labels[-1], labels[:, 0], labels[:, -1]]))
+        enclosed = ~np.isin(labels, border) & (strong == 0)
+        if enclosed.sum() < max(MIN_FILL_PIXELS, ENCLOSED_SHARE * strong.sum()):
+            continue
+        shades = gray[enclosed]
+        common = np.bincount(shades // 8, minlength=32).argmax()
+        fill_shade = float(np.median(shades[shades // 8 == common]))
+        fill = enclosed & (np.abs(gray - fill_shade) < FILL_TOLERANCE)
+        if best is None or fill.sum() > best[2].sum():
+            near = cv2.dilate(fill.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool) & (strong > 0)
+            if not near.any():
+                continue
+            outline = tuple(int(v) for v in np.median(contrast.rgb[near], axis=0))
+            best = ("light" if sign < 0 else "dark", outline, fill)
     return best
 
 
