@@ -31,6 +31,10 @@ STROKE_SHARE = 0.5
 ENCLOSED_SHARE = 0.2
 FILL_TOLERANCE = 16
 MIN_FILL_PIXELS = 20
+# Recognition pictures: darker than this is ink; a stroke whose middle lies farther than this share
+# of the line's thickness from its axis belongs to a neighbouring line.
+INK_LEVEL = 160
+OWN_REACH = 0.4
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -89,7 +93,7 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
     else:
-        text, conf, filled = _tesseract_read(contrast, dark, light, vertical, tesseract,
+        text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
                                              vertical_model if vertical else horizontal_model)
         if filled is not None:
             polarity, outlined = filled[0], filled
@@ -111,7 +115,7 @@ def _calibrated(contrast):
     return contrast
 
 
-def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
+def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
     """(text, confidence, (fill polarity, outline colour) when read from an outlined fill, else None)."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
@@ -129,6 +133,7 @@ def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
                 image = np.where(filled[2], 0, 255).astype(np.uint8)
             else:
                 image = contrast.recognition_image(polarity)
+            image = own_strokes(image, vertical, margin)
             # A white margin lets the recogniser see where the line begins and ends.
             image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
             words = [word for found in engine.recognise(image, psm) for word in found.words
@@ -143,6 +148,23 @@ def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
             if conf >= CONFIDENT:
                 break
     return best
+
+
+def own_strokes(image, vertical, margin):
+    """The line picture with the strokes of neighbouring lines blanked: a stroke is the line's own
+    when its middle lies near the line's axis (its box grown by the margin is centred on it)."""
+    ink = (image < INK_LEVEL).astype(np.uint8)
+    count, labels, stats, centres = cv2.connectedComponentsWithStats(ink, connectivity=8)
+    across = 0 if vertical else 1
+    extent = image.shape[1 - across]
+    axis, reach = extent / 2.0, OWN_REACH * max(1.0, extent - 2 * margin)
+    foreign = np.abs(centres[:, across] - axis) > reach
+    foreign[0] = False
+    if not foreign.any():
+        return image
+    cleaned = image.copy()
+    cleaned[foreign[labels]] = 255
+    return cleaned
 
 
 def outlined_fill(contrast):
