@@ -35,6 +35,10 @@ MIN_FILL_PIXELS = 20
 # of the line's thickness from its axis belongs to a neighbouring line.
 INK_LEVEL = 160
 OWN_REACH = 0.4
+# A column's characters laid in a row: parts join into one character while they fit in this share of
+# the column's width, and characters stand this share of it apart.
+CELL_FIT = 1.1
+CELL_GAP = 0.2
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -97,6 +101,10 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
                                              vertical_model if vertical else horizontal_model)
         if filled is not None:
             polarity, outlined = filled[0], filled
+        if vertical:
+            relaid = _relaid_read(contrast, polarity, margin, code, reader, tesseract, horizontal_model)
+            if relaid[1] > conf:
+                text, conf = relaid
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
@@ -148,6 +156,60 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
             if conf >= CONFIDENT:
                 break
     return best
+
+
+def _relaid_read(contrast, polarity, margin, code, reader, tesseract, model):
+    """(text, confidence) of a column read as a horizontal line of its characters laid side by side:
+    the horizontal recognisers read better than the vertical ones and keep to their own column."""
+    image = relaid_column(own_strokes(contrast.recognition_image(polarity), True, margin))
+    if image is None:
+        return "", 0.0
+    if code in LEARNED_LANGUAGES:
+        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
+    image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
+    with tesseract(model) as engine:
+        words = [word for found in engine.recognise(image, tesseract_api.PSM_SINGLE_LINE) for word in found.words
+                 if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
+    if not words:
+        return "", 0.0
+    conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
+    return join_words(words), conf
+
+
+def relaid_column(image):
+    """The characters of a column picture (dark ink on white) side by side in one row, or None.
+
+    Characters are about as tall as the column is wide: runs of inked rows are joined while they fit
+    in one such square, so the parts of a character (二, 六) stay together."""
+    ink = image < INK_LEVEL
+    columns = np.nonzero(ink.any(axis=0))[0]
+    rows = ink.any(axis=1)
+    if columns.size == 0:
+        return None
+    left, right = columns[0], columns[-1] + 1
+    cell = right - left
+    runs, start = [], None
+    for y, inked in enumerate(np.append(rows, False)):
+        if inked and start is None:
+            start = y
+        elif not inked and start is not None:
+            runs.append([start, y])
+            start = None
+    cells = [runs[0]]
+    for top, bottom in runs[1:]:
+        if bottom - cells[-1][0] <= CELL_FIT * cell:
+            cells[-1][1] = bottom
+        else:
+            cells.append([top, bottom])
+    height = max(bottom - top for top, bottom in cells)
+    gap = max(2, int(CELL_GAP * cell))
+    row = np.full((height, gap + sum(cell + gap for _ in cells)), 255, np.uint8)
+    x = gap
+    for top, bottom in cells:
+        y = (height - (bottom - top)) // 2
+        row[y:y + bottom - top, x:x + cell] = image[top:bottom, left:right]
+        x += cell + gap
+    return row
 
 
 def own_strokes(image, vertical, margin):
