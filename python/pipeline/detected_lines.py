@@ -93,6 +93,8 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     polarity = "dark" if dark >= light else "light"
     outlined = contrast.outline()
     if outlined is not None:
+        # Over texture the plain analysis can take the outline for the fill; what it encloses decides.
+        outlined = outlined_fill(contrast) or outlined
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
@@ -112,7 +114,15 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     box = _glyph_box(contrast, matrix, vertical, margin, line.box)
     size = max(1, int(round(min(width, height) - 2 * margin) / BOX_TO_FONT_SIZE))
     return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
-            "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None}
+            "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None,
+            "fill": _fill_colour(contrast, outlined)}
+
+
+def _fill_colour(contrast, outlined):
+    """The colour of an outlined line's fill, when its pixels are known."""
+    if outlined is None or len(outlined) < 3 or not outlined[2].any():
+        return None
+    return tuple(int(v) for v in np.median(contrast.rgb[outlined[2]], axis=0))
 
 
 def _calibrated(contrast):
@@ -124,7 +134,7 @@ def _calibrated(contrast):
 
 
 def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
-    """(text, confidence, (fill polarity, outline colour) when read from an outlined fill, else None)."""
+    """(text, confidence, outlined_fill's finding when read from it, else None)."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
         # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
@@ -152,7 +162,7 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
             text = join_words(words, vertical=vertical)
             score = conf * len(text)
             if score > best_score:
-                best, best_score = (text, conf, filled[:2] if filled else None), score
+                best, best_score = (text, conf, filled), score
             if conf >= CONFIDENT:
                 break
     return best
