@@ -98,6 +98,10 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
+        if outlined is not None and len(outlined) > 2:
+            # The fill alone, dark on white, keeps the gaps between words that the outline closes.
+            fill = cv2.cvtColor(np.where(outlined[2], 0, 255).astype(np.uint8), cv2.COLOR_GRAY2RGB)
+            text, conf = _surer(reader.read(fill), (text, conf))
     else:
         text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
                                              vertical_model if vertical else horizontal_model)
@@ -123,6 +127,14 @@ def _fill_colour(contrast, outlined):
     if outlined is None or len(outlined) < 3 or not outlined[2].any():
         return None
     return tuple(int(v) for v in np.median(contrast.rgb[outlined[2]], axis=0))
+
+
+def _surer(reading, other):
+    """The surer of two readings of one line; of two that differ only in spaces, the one with more,
+    since a recogniser drops the space of a narrow gap but does not make up one."""
+    if reading[0].replace(" ", "") == other[0].replace(" ", ""):
+        return max(reading, other, key=lambda candidate: candidate[0].count(" "))
+    return max(reading, other, key=lambda candidate: candidate[1])
 
 
 def _calibrated(contrast):

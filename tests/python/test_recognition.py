@@ -150,3 +150,15 @@ def test_a_column_is_read_without_its_neighbours_strokes_and_laid_in_a_row():
     inked = np.nonzero((row < 160).any(axis=0))[0]
     assert np.count_nonzero(np.diff(inked) > 1) == 2  # three characters side by side
     assert relaid_column(np.full((50, 20), 255, np.uint8)) is None
+
+
+@pytest.mark.parametrize("first,second,chosen", [
+    (("Nobodyknowswhat", 99.6), ("Nobody knows what", 97.9), "Nobody knows what"),
+    (("Nobody knows what", 90.0), ("Nobody knowswhat", 97.0), "Nobody knows what"),
+    (("Hold on tight!", 80.0), ("Hoid on tiqht!", 60.0), "Hold on tight!"),
+    (("Hoid on tiqht!", 60.0), ("Hold on tight!", 80.0), "Hold on tight!"),
+])
+def test_of_two_readings_the_surer_is_kept_and_spaces_are_never_dropped(first, second, chosen):
+    from pipeline.detected_lines import _surer
+
+    assert _surer(first, second)[0] == chosen
