@@ -166,12 +166,9 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
             image = own_strokes(image, vertical, margin)
             # A white margin lets the recogniser see where the line begins and ends.
             image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-            words = [word for found in engine.recognise(image, psm) for word in found.words
-                     if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
-            if not words:
+            text, conf = _tesseract_words(engine, image, psm, vertical)
+            if not text:
                 continue
-            conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
-            text = join_words(words, vertical=vertical)
             score = conf * len(text)
             if score > best_score:
                 best, best_score = (text, conf, filled), score
@@ -190,12 +187,21 @@ def _relaid_read(contrast, polarity, margin, code, reader, tesseract, model):
         return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
     image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
     with tesseract(model) as engine:
-        words = [word for found in engine.recognise(image, tesseract_api.PSM_SINGLE_LINE) for word in found.words
+        return _tesseract_words(engine, image, tesseract_api.PSM_SINGLE_LINE, False)
+
+
+def _tesseract_words(engine, image, psm, vertical):
+    """(text, confidence) of the words Tesseract reads clearly enough in a line picture."""
+    psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
+    for mode in psms:
+        # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
+        # words; read as a raw line, it does.
+        words = [word for found in engine.recognise(image, mode) for word in found.words
                  if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
-    if not words:
-        return "", 0.0
-    conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
-    return join_words(words), conf
+        if words:
+            conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
+            return join_words(words, vertical=vertical), conf
+    return "", 0.0
 
 
 def relaid_column(image):
