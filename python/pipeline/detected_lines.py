@@ -32,9 +32,9 @@ ENCLOSED_SHARE = 0.2
 FILL_TOLERANCE = 16
 MIN_FILL_PIXELS = 20
 # Recognition pictures: darker than this is ink; a stroke whose middle lies farther than this share
-# of the line's thickness from its axis belongs to a neighbouring line.
+# of the line's thickness from its axis (outside the detector's own box) belongs to a neighbouring line.
 INK_LEVEL = 160
-OWN_REACH = 0.4
+OWN_REACH = 0.5
 # A column's characters laid in a row: parts join into one character while they fit in this share of
 # the column's width, and characters stand this share of it apart.
 CELL_FIT = 1.1
