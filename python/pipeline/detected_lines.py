@@ -9,7 +9,7 @@ import cv2
 import numpy as np
 
 from . import languages, tesseract_api
-from .glyphs import RegionContrast
+from .glyphs import MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
 
 # Languages whose every character the learned recogniser's dictionary holds.
@@ -22,6 +22,23 @@ MIN_CONFIDENCE = 50.0
 # A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
 MIN_SINGLE_CONFIDENCE = 90.0
 MIN_WORD_CONFIDENCE = 40.0
+# A reading this sure needs no other picture of the line tried.
+CONFIDENT = 93.0
+# A line's glyph threshold is at most this share of its strongest evidence.
+STROKE_SHARE = 0.5
+# Outlined lettering: the fill enclosed by the outline is at least this share of the outline's pixels,
+# and its pixels keep within this many grey levels of the fill's shade.
+ENCLOSED_SHARE = 0.2
+FILL_TOLERANCE = 16
+MIN_FILL_PIXELS = 20
+# Recognition pictures: darker than this is ink; a stroke whose middle lies farther than this share
+# of the line's thickness from its axis (outside the detector's own box) belongs to a neighbouring line.
+INK_LEVEL = 160
+OWN_REACH = 0.5
+# A column's characters laid in a row: parts join into one character while they fit in this share of
+# the column's width, and characters stand this share of it apart.
+CELL_FIT = 1.1
+CELL_GAP = 0.2
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -69,19 +86,31 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     corners = _grown(line.corners, margin)
     width, height = int(round(width + 2 * margin)), int(round(height + 2 * margin))
     picture, matrix = _straightened(rgb, corners, width, height)
-    contrast = RegionContrast(picture, (0, 0, width, height), pad=max(2, int(margin)))
+    contrast = _calibrated(RegionContrast(picture, (0, 0, width, height), pad=max(2, int(margin))))
     dark, light = contrast.polarity_shares()
     if dark == 0 and light == 0:
         return None
     polarity = "dark" if dark >= light else "light"
     outlined = contrast.outline()
     if outlined is not None:
+        # Over texture the plain analysis can take the outline for the fill; what it encloses decides.
+        outlined = outlined_fill(contrast) or outlined
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
+        if outlined is not None and len(outlined) > 2:
+            # The fill alone, dark on white, keeps the gaps between words that the outline closes.
+            fill = cv2.cvtColor(np.where(outlined[2], 0, 255).astype(np.uint8), cv2.COLOR_GRAY2RGB)
+            text, conf = _surer(reader.read(fill), (text, conf))
     else:
-        text, conf = _tesseract_read(contrast, dark, light, vertical, tesseract,
-                                     vertical_model if vertical else horizontal_model)
+        text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
+                                             vertical_model if vertical else horizontal_model)
+        if filled is not None:
+            polarity, outlined = filled[0], filled
+        if vertical:
+            relaid = _relaid_read(contrast, polarity, margin, code, reader, tesseract, horizontal_model)
+            if relaid[1] > conf:
+                text, conf = relaid
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
@@ -89,32 +118,177 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     box = _glyph_box(contrast, matrix, vertical, margin, line.box)
     size = max(1, int(round(min(width, height) - 2 * margin) / BOX_TO_FONT_SIZE))
     return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
-            "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None}
+            "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None,
+            "fill": _fill_colour(contrast, outlined)}
 
 
-def _tesseract_read(contrast, dark, light, vertical, tesseract, model):
+def _fill_colour(contrast, outlined):
+    """The colour of an outlined line's fill, when its pixels are known."""
+    if outlined is None or len(outlined) < 3 or not outlined[2].any():
+        return None
+    return tuple(int(v) for v in np.median(contrast.rgb[outlined[2]], axis=0))
+
+
+def _surer(reading, other):
+    """The surer of two readings of one line; of two that differ only in spaces, the one with more,
+    since a recogniser drops the space of a narrow gap but does not make up one."""
+    if reading[0].replace(" ", "") == other[0].replace(" ", ""):
+        return max(reading, other, key=lambda candidate: candidate[0].count(" "))
+    return max(reading, other, key=lambda candidate: candidate[1])
+
+
+def _calibrated(contrast):
+    """The contrast with its glyph threshold within reach of the line's own strokes: over noise or
+    texture the ring's spread can put it above the letters themselves."""
+    strongest = float(np.percentile(contrast.distance, 99))
+    contrast.threshold = max(MIN_THRESHOLD, min(contrast.threshold, STROKE_SHARE * strongest))
+    return contrast
+
+
+def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
+    """(text, confidence, outlined_fill's finding when read from it, else None)."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
         # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
         candidates = ["dark", "light", "any"] if dark < light else ["light", "dark", "any"]
     psm = tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if vertical else tesseract_api.PSM_SINGLE_LINE
-    best, best_score = ("", 0.0), -1.0
+    best, best_score = ("", 0.0, None), -1.0
     with tesseract(model) as engine:
-        for polarity in candidates:
-            image = contrast.recognition_image(polarity)
+        for polarity in candidates + ["fill"]:
+            filled = None
+            if polarity == "fill":
+                filled = outlined_fill(contrast)
+                if filled is None:
+                    break
+                image = np.where(filled[2], 0, 255).astype(np.uint8)
+            else:
+                image = contrast.recognition_image(polarity)
+            image = own_strokes(image, vertical, margin)
             # A white margin lets the recogniser see where the line begins and ends.
             image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-            words = [word for found in engine.recognise(image, psm) for word in found.words
-                     if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
-            if not words:
+            text, conf = _tesseract_words(engine, image, psm, vertical)
+            if not text:
                 continue
-            conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
-            text = join_words(words, vertical=vertical)
             score = conf * len(text)
             if score > best_score:
-                best, best_score = (text, conf), score
-            if conf >= 93:
+                best, best_score = (text, conf, filled), score
+            if conf >= CONFIDENT:
                 break
+    return best
+
+
+def _relaid_read(contrast, polarity, margin, code, reader, tesseract, model):
+    """(text, confidence) of a column read as a horizontal line of its characters laid side by side:
+    the horizontal recognisers read better than the vertical ones and keep to their own column."""
+    image = relaid_column(own_strokes(contrast.recognition_image(polarity), True, margin))
+    if image is None:
+        return "", 0.0
+    if code in LEARNED_LANGUAGES:
+        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
+    image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
+    with tesseract(model) as engine:
+        return _tesseract_words(engine, image, tesseract_api.PSM_SINGLE_LINE, False)
+
+
+def _tesseract_words(engine, image, psm, vertical):
+    """(text, confidence) of the words Tesseract reads clearly enough in a line picture."""
+    psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
+    for mode in psms:
+        # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
+        # words; read as a raw line, it does.
+        words = [word for found in engine.recognise(image, mode) for word in found.words
+                 if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
+        if words:
+            conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
+            return join_words(words, vertical=vertical), conf
+    return "", 0.0
+
+
+def relaid_column(image):
+    """The characters of a column picture (dark ink on white) side by side in one row, or None.
+
+    Characters are about as tall as the column is wide: runs of inked rows are joined while they fit
+    in one such square, so the parts of a character (二, 六) stay together."""
+    ink = image < INK_LEVEL
+    columns = np.nonzero(ink.any(axis=0))[0]
+    rows = ink.any(axis=1)
+    if columns.size == 0:
+        return None
+    left, right = columns[0], columns[-1] + 1
+    cell = right - left
+    runs, start = [], None
+    for y, inked in enumerate(np.append(rows, False)):
+        if inked and start is None:
+            start = y
+        elif not inked and start is not None:
+            runs.append([start, y])
+            start = None
+    cells = [runs[0]]
+    for top, bottom in runs[1:]:
+        if bottom - cells[-1][0] <= CELL_FIT * cell:
+            cells[-1][1] = bottom
+        else:
+            cells.append([top, bottom])
+    height = max(bottom - top for top, bottom in cells)
+    gap = max(2, int(CELL_GAP * cell))
+    row = np.full((height, gap + sum(cell + gap for _ in cells)), 255, np.uint8)
+    x = gap
+    for top, bottom in cells:
+        y = (height - (bottom - top)) // 2
+        row[y:y + bottom - top, x:x + cell] = image[top:bottom, left:right]
+        x += cell + gap
+    return row
+
+
+def own_strokes(image, vertical, margin):
+    """The line picture with the strokes of neighbouring lines blanked: a stroke is the line's own
+    when its middle lies near the line's axis (its box grown by the margin is centred on it)."""
+    ink = (image < INK_LEVEL).astype(np.uint8)
+    count, labels, stats, centres = cv2.connectedComponentsWithStats(ink, connectivity=8)
+    across = 0 if vertical else 1
+    extent = image.shape[1 - across]
+    axis, reach = extent / 2.0, OWN_REACH * max(1.0, extent - 2 * margin)
+    foreign = np.abs(centres[:, across] - axis) > reach
+    foreign[0] = False
+    if not foreign.any():
+        return image
+    cleaned = image.copy()
+    cleaned[foreign[labels]] = 255
+    return cleaned
+
+
+def outlined_fill(contrast):
+    """(fill polarity, outline colour, fill pixels) of lettering drawn with a strong outline, or None.
+
+    Over texture the fill can differ from the ground less than the texture does, but the outline is
+    the strongest ink there is and the fill is what it encloses: the enclosed pixels of the most
+    common colour, so that counters showing the ground through a letter stay out."""
+    gray = cv2.cvtColor(contrast.rgb, cv2.COLOR_RGB2GRAY).astype(np.int16)
+    best = None
+    for outline_polarity, sign in (("dark", -1), ("light", 1)):
+        evidence = np.maximum(sign * contrast.signed, 0)
+        values = evidence[evidence > MIN_THRESHOLD]
+        if values.size < MIN_FILL_PIXELS:
+            continue
+        # The strongest ink (the outline) apart from weaker ink (texture, anti-aliasing).
+        cut, _ = cv2.threshold(np.clip(values, 0, 255).astype(np.uint8)[None], 0, 255,
+                               cv2.THRESH_BINARY + cv2.THRESH_OTSU)
+        strong = (evidence > max(cut, MIN_THRESHOLD)).astype(np.uint8)
+        _, labels = cv2.connectedComponents(1 - strong, connectivity=4)
+        border = np.unique(np.concatenate([labels[0], labels[-1], labels[:, 0], labels[:, -1]]))
+        enclosed = ~np.isin(labels, border) & (strong == 0)
+        if enclosed.sum() < max(MIN_FILL_PIXELS, ENCLOSED_SHARE * strong.sum()):
+            continue
+        shades = gray[enclosed]
+        common = np.bincount(shades // 8, minlength=32).argmax()
+        fill_shade = float(np.median(shades[shades // 8 == common]))
+        fill = enclosed & (np.abs(gray - fill_shade) < FILL_TOLERANCE)
+        if best is None or fill.sum() > best[2].sum():
+            near = cv2.dilate(fill.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool) & (strong > 0)
+            if not near.any():
+                continue
+            outline = tuple(int(v) for v in np.median(contrast.rgb[near], axis=0))
+            best = ("light" if sign < 0 else "dark", outline, fill)
     return best
 
 

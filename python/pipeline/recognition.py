@@ -330,8 +330,11 @@ def _block_record(rgb, index, members, without_spaces):
     size = statistics.median(line["size"] for line in members)
     polarity = statistics.mode(line["polarity"] for line in members)
     contrast = RegionContrast(rgb, box, pad=max(6, int(size * 0.5)))
-    text_colour = contrast.text_colour(polarity) or (0, 0, 0)
     outlines = [line["outline"] for line in members if line.get("outline") is not None]
+    fills = [line["fill"] for line in members if line.get("fill") is not None]
+    # An outlined fill over texture can differ from the ground too little for the block's own analysis.
+    text_colour = (tuple(int(v) for v in np.median(np.array(fills), axis=0)) if len(outlines) * 2 > len(members)
+                   and fills else contrast.text_colour(polarity) or (0, 0, 0))
     record = {
         "id": f"block-{index + 1}",
         "box": [int(v) for v in box],

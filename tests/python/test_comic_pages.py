@@ -53,8 +53,11 @@ PAGE_KINDS = [
     ("cht", "screentone", "en", 0.85, 0, 0.05),
     # A smooth fill over hatching keeps a few pixels darker than the ground at the edges.
     ("en", "captions", "zh", 0.85, 0, 0.1),
-    pytest.param("jp", "vertical", "zh", 0.75, 0, 0.05, marks=pytest.mark.xfail(
-        reason="the vertical reading takes strokes of the neighbouring column, so some ink stays unmasked")),
+    ("jp", "vertical", "zh", 0.85, 0, 0.05),
+    # Outlined lettering over hatching and light text in black boxes, in scripts Tesseract reads.
+    ("jp", "captions", "en", 0.9, 0, 0.1),
+    ("kor", "captions", "en", 0.85, 0, 0.1),
+
     ("zh", "tilted", "en", 0.85, 0, 0.05),
     ("en", "speed lines", "zh", 0.9, 0, 0.05),
 ]
@@ -84,7 +87,25 @@ def test_a_page_is_read_cleaned_and_lettered(learned, lang, kind, target, accura
 
 
 @needs_models
-@pytest.mark.xfail(strict=True, reason="over hatching the outline is taken for the fill: colours come out swapped")
+@pytest.mark.parametrize("lang,kind,accuracy", [
+    # Small text over photo-like noise, where the ground around a line is as busy as its strokes.
+    ("zh", "sizes over noise", 0.9),
+    ("jp", "sizes over noise", 0.85),
+    # Outlined lettering over hatching, read by PP-OCR and by Tesseract.
+    ("zh", "captions", 0.9),
+    ("cht", "captions", 0.75),
+    # Columns close together: each is read without its neighbour's strokes.
+    ("cht", "vertical", 0.85),
+    ("zh", "vertical", 0.85),
+])
+def test_every_box_is_found_and_read(learned, lang, kind, accuracy):
+    page = make_comic_page(lang, kind)
+    blocks = learned.recognise(page.image, lang)
+    accuracies, missed, spurious = page_scores.reading(page, [(b["box"], b["text"]) for b in blocks])
+    assert (missed, spurious) == (0, 0) and np.mean(accuracies) >= accuracy, [b["text"] for b in blocks]
+
+
+@needs_models
 def test_outlined_captions_keep_their_colours(learned):
     page = make_comic_page("en", "captions")
     blocks = learned.recognise(page.image, "en")

@@ -106,3 +106,59 @@ def test_the_detector_never_sees_a_huge_or_endless_picture(height, width):
     scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
     assert max(padded_h, padded_w) <= MAX_SIDE and scaled_h * scaled_w <= MAX_PIXELS
     assert padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0 and padded_h >= scaled_h and padded_w >= scaled_w
+
+
+def _hatched(height, width):
+    """Light ground with dark diagonal hatching, as behind captions."""
+    ground = np.full((height, width, 3), 232, np.uint8)
+    ys, xs = np.mgrid[:height, :width]
+    ground[(xs + ys) % 10 < 2] = 90
+    return ground
+
+
+def test_an_outlined_fill_over_hatching_is_found_under_its_outline():
+    from PIL import Image, ImageDraw, ImageFont
+    from pipeline.detected_lines import outlined_fill
+    from pipeline.glyphs import RegionContrast
+
+    picture = Image.fromarray(_hatched(70, 260))
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 40, index=0)
+    ImageDraw.Draw(picture).text((15, 8), "日が暮れる", font=face, fill=(255, 255, 255),
+                                 stroke_width=3, stroke_fill=(0, 0, 0))
+    rgb = np.asarray(picture)
+    fill_polarity, outline, fill = outlined_fill(RegionContrast(rgb, (0, 0, 260, 70), pad=8))
+    assert fill_polarity == "light" and max(outline) < 60
+    # The fill is the white letters, not the light ground between the hatching.
+    assert fill.sum() > 500 and (rgb[fill].min(axis=1) > 240).mean() > 0.95
+    plain = np.full((70, 260, 3), 250, np.uint8)
+    assert outlined_fill(RegionContrast(plain, (0, 0, 260, 70), pad=8)) is None
+
+
+def test_a_column_is_read_without_its_neighbours_strokes_and_laid_in_a_row():
+    from pipeline.detected_lines import own_strokes, relaid_column
+
+    column = np.full((130, 40), 255, np.uint8)
+    column[10:40, 6:34] = 0           # one square character
+    column[50:58, 6:34] = 0           # a character of two strokes (二) ...
+    column[70:78, 6:34] = 0
+    column[95:125, 10:30] = 0         # and a narrower one
+    neighbour = column.copy()
+    neighbour[20:60, 0:3] = 0         # the edge of the next column
+    assert np.array_equal(own_strokes(neighbour, vertical=True, margin=6), column)
+    row = relaid_column(column)
+    assert row.shape[0] == 30
+    inked = np.nonzero((row < 160).any(axis=0))[0]
+    assert np.count_nonzero(np.diff(inked) > 1) == 2  # three characters side by side
+    assert relaid_column(np.full((50, 20), 255, np.uint8)) is None
+
+
+@pytest.mark.parametrize("first,second,chosen", [
+    (("Nobodyknowswhat", 99.6), ("Nobody knows what", 97.9), "Nobody knows what"),
+    (("Nobody knows what", 90.0), ("Nobody knowswhat", 97.0), "Nobody knows what"),
+    (("Hold on tight!", 80.0), ("Hoid on tiqht!", 60.0), "Hold on tight!"),
+    (("Hoid on tiqht!", 60.0), ("Hold on tight!", 80.0), "Hold on tight!"),
+])
+def test_of_two_readings_the_surer_is_kept_and_spaces_are_never_dropped(first, second, chosen):
+    from pipeline.detected_lines import _surer
+
+    assert _surer(first, second)[0] == chosen
