@@ -84,7 +84,6 @@ def test_a_page_is_read_cleaned_and_lettered(learned, lang, kind, target, accura
 
 
 @needs_models
-@pytest.mark.xfail(strict=True, reason="over hatching the outline is taken for the fill: colours come out swapped")
 def test_outlined_captions_keep_their_colours(learned):
     page = make_comic_page("en", "captions")
     blocks = learned.recognise(page.image, "en")
