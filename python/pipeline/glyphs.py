@@ -106,7 +106,8 @@ class RegionContrast:
         # The outline runs between the fill and the ground, so the fill is the side that seldom
         # touches the ground.
         ground_near = cv2.dilate((inside & ~letters).astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool)
-        fill = "dark" if (dark & ground_near).sum() / dark_count < (light & ground_near).sum() / light_count else "light"
+        touching_dark = (dark & ground_near).sum() / dark_count
+        fill = "dark" if touching_dark < (light & ground_near).sum() / light_count else "light"
         fill_pixels, edge_pixels = (dark, light) if fill == "dark" else (light, dark)
         near = cv2.dilate(fill_pixels.astype(np.uint8), np.ones((5, 5), np.uint8)).astype(bool)
         edge = edge_pixels & near

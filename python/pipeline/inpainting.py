@@ -93,28 +93,24 @@ def _period(grey, known):
 
     f_weight, f_values, f_squares = transform(weight), transform(centred), transform(centred * centred)
     count = correlation(f_weight, f_weight)
-    differences = correlation(f_squares, f_weight) + correlation(f_weight, f_squares) - 2 * correlation(f_values, f_values)
-    spread = 2 * values.var()
-    steps = np.arange(-MAX_PERIOD, MAX_PERIOD + 1)
+    differences = (correlation(f_squares, f_weight) + correlation(f_weight, f_squares)
+                   - 2 * correlation(f_values, f_values))
+    dy, dx = np.mgrid[0:MAX_PERIOD + 1, -MAX_PERIOD:MAX_PERIOD + 1]
 
     def score(dx, dy):
         overlap = count[dy % shape[0], dx % shape[1]]
-        if overlap < 0.25 * values.size:
-            return np.inf
-        return differences[dy % shape[0], dx % shape[1]] / overlap / spread
+        error = differences[dy % shape[0], dx % shape[1]] / np.maximum(overlap, 1) / (2 * values.var())
+        return np.where(overlap >= 0.25 * values.size, error, np.inf)
 
-    best = None
-    for dy in steps[MAX_PERIOD:]:
-        for dx in steps:
-            length = np.hypot(dx, dy)
-            if length < MIN_PERIOD or length > MAX_PERIOD or (dy == 0 and dx < 0):
-                continue
-            if best is not None and length >= best[0]:
-                continue
-            # A repeat, not a direction the ground merely runs along: half the shift must not fit.
-            if score(dx, dy) < REPEAT_ERROR and score(int(round(dx / 2)), int(round(dy / 2))) > HALF_SHIFT_ERROR:
-                best = (length, dx, dy)
-    return None if best is None else (best[1], best[2])
+    length = np.hypot(dx, dy)
+    half_dx, half_dy = np.round(dx / 2).astype(int), np.round(dy / 2).astype(int)
+    good = (length >= MIN_PERIOD) & (length <= MAX_PERIOD) & ((dy > 0) | (dx > 0)) & (score(dx, dy) < REPEAT_ERROR)
+    # A repeat, not a direction the ground merely runs along: half the shift must not fit.
+    good &= score(half_dx, half_dy) > HALF_SHIFT_ERROR
+    if not good.any():
+        return None
+    best = np.argmin(np.where(good, length, np.inf))
+    return int(dx.flat[best]), int(dy.flat[best])
 
 
 def _repeat(crop, hole, shift):
