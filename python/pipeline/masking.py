@@ -41,12 +41,9 @@ def _add_line(rgb, mask, box, size):
     flat = None
     threshold = max(16.0, 2.5 * region.noise)
     if region.noise > ROUGH_RING_NOISE or _fit_misses_ground(region, inner, threshold):
-        flat = _flat_background_distance(region.rgb, inner)
-    if flat is not None:
-        around = cv2.dilate(inner.astype(np.uint8), np.ones((3, 3), np.uint8), iterations=max(2, size // 6))
-        around = around.astype(bool) & ~inner
-        if (flat & around).sum() > TEXTURE_SHARE * max(1, around.sum()):
-            flat = None  # unlike pixels right around the text: a texture (hatching, tone), not a balloon
+        flat = _flat_background_distance(region.rgb)
+    if flat is not None and (flat & ~inner).sum() > TEXTURE_SHARE * max(1, (~inner).sum()):
+        flat = None  # unlike pixels all around the text: a texture (hatching, tone), not a balloon
     if flat is not None:
         # Inside a balloon its own colour is the background, whatever lies around the balloon.
         glyphs = _without_crossing_strokes(flat & inner, inner)
@@ -66,9 +63,9 @@ def _add_line(rgb, mask, box, size):
 
 
 def _fit_misses_ground(region, inner, threshold):
-    """Whether the background fitted to the ring takes much of the line's own most common colour
-    for text."""
-    pixels = region.rgb[inner]
+    """Whether the background fitted to the ring takes much of the region's most common colour,
+    where it lies in the line's own area, for text."""
+    pixels = region.rgb.reshape(-1, 3)
     if pixels.shape[0] < 16:
         return False
     colour = _common_colour(pixels)
@@ -83,10 +80,10 @@ def _common_colour(pixels):
     return np.median(pixels[codes == common], axis=0).astype(np.int16)
 
 
-def _flat_background_distance(rgb, inner):
-    """Pixels unlike the most common colour of the line's area, when that colour covers enough of
-    the region to be its background; None for a graded or textured background."""
-    pixels = rgb[inner]
+def _flat_background_distance(rgb):
+    """Pixels unlike the region's most common colour, when that colour covers enough of the region
+    to be its background; None for a graded or textured background."""
+    pixels = rgb.reshape(-1, 3)
     if pixels.shape[0] < 16:
         return None
     distance = np.abs(rgb.astype(np.int16) - _common_colour(pixels)).max(axis=2)
