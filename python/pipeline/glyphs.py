@@ -113,7 +113,11 @@ class RegionContrast:
         edge = edge_pixels & near
         if not edge.any():
             return None
-        return fill, tuple(int(v) for v in np.median(self.rgb[edge], axis=0))
+        # As with the fill, the strongest pixels carry the colour; the rest is mixed with the ground.
+        grey = luminance(self.rgb).astype(np.float32)
+        strength = np.abs(grey - np.median(grey[self._ring]))[edge]
+        pixels = self.rgb[edge][strength >= np.percentile(strength, 60)]
+        return fill, tuple(int(v) for v in np.median(pixels, axis=0))
 
     def _letters(self):
         """(darker, lighter) maps of the pixels whose greys the area holds far more often than

@@ -54,7 +54,7 @@ def test_outlined_lettering_gives_its_fill_and_outline(ground, fill, outline, ex
     else:
         polarity, colour = found
         assert polarity == expected
-        assert np.abs(np.array(colour) - outline).max() < 40
+        assert np.abs(np.array(colour) - outline).max() < 16
 
 
 def test_the_fill_colour_is_found_over_busy_ground():
