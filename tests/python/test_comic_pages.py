@@ -50,12 +50,12 @@ PAGE_KINDS = [
     ("en", "clean balloons", "zh", 0.95, 0, 0.03),
     ("zh", "clean balloons", "en", 0.95, 0, 0.03),
     ("kor", "clean balloons", "en", 0.9, 0, 0.03),
-    ("cht", "screentone", "en", 0.85, 0, 0.05),
+    ("cht", "screentone", "en", 0.85, 0, 0.03),
     ("en", "captions", "zh", 0.85, 0, 0.03),
     pytest.param("jp", "vertical", "zh", 0.75, 0, 0.05, marks=pytest.mark.xfail(
         reason="the vertical reading takes strokes of the neighbouring column, so some ink stays unmasked")),
-    ("zh", "tilted", "en", 0.85, 0, 0.05),
-    ("en", "speed lines", "zh", 0.9, 0, 0.05),
+    ("zh", "tilted", "en", 0.85, 0, 0.03),
+    ("en", "speed lines", "zh", 0.9, 0, 0.03),
 ]
 
 
