@@ -10,7 +10,11 @@ import cv2
 import numpy as np
 
 MIN_THRESHOLD = 28.0
-OUTLINE_THRESHOLD = 45.0
+# Greys of letters: held this many times more often by a line's area than by the band around it,
+# counted in bins of this many levels (the floor keeps greys rare in both from counting).
+GREY_BIN = 16
+LETTER_RATIO = 1.8
+SHARE_FLOOR = 0.01
 
 
 def luminance(rgb):
@@ -63,6 +67,8 @@ class RegionContrast:
         self.rgb = crop
         ring_width = max(2, int(pad // 2))
         self.background, self.noise = _fit_background(crop, ring_width)
+        self._ring_width = ring_width
+        self._ring = _ring(crop.shape[:2], ring_width)
         # Per channel: numpy reduces a short last axis slowly, and this runs for every line and block.
         red, green, blue = (crop[..., c].astype(np.float32) - self.background[..., c] for c in range(3))
         self.distance = np.maximum(np.maximum(np.abs(red), np.abs(green)), np.abs(blue))
@@ -88,24 +94,46 @@ class RegionContrast:
     def outline(self):
         """(fill polarity, outline colour) of outlined lettering, or None for plain glyphs.
 
-        The fill lies inside the letters and the outline along their edges, so the polarity that
-        survives thinning the glyphs is the fill's."""
-        # Over busy artwork the background fit is loose; strong outlines still stand out from it.
-        glyphs = self.glyphs(min(self.threshold, OUTLINE_THRESHOLD))
-        dark = glyphs & (self.signed < 0)
-        light = glyphs & ~dark
+        Letters are the greys that the line's area holds far more often than the band around it:
+        what every side of the surroundings holds as well (paper, hatching, tone, a caption box) is
+        ground."""
+        dark, light = self._letters()
+        inside = ~self._ring
+        letters = dark | light
         dark_count, light_count = int(dark.sum()), int(light.sum())
-        if min(dark_count, light_count) < 0.2 * (dark_count + light_count):
+        if min(dark_count, light_count) <= 0.2 * (dark_count + light_count):
             return None
-        core = cv2.erode(glyphs.astype(np.uint8), np.ones((3, 3), np.uint8), iterations=2).astype(bool)
-        fill = "dark" if int((core & dark).sum()) > int((core & light).sum()) else "light"
-        fill_core = core & (dark if fill == "dark" else light)
-        # The outline is what borders the fill right away (artwork lies farther off).
-        near = cv2.dilate(fill_core.astype(np.uint8), np.ones((5, 5), np.uint8), iterations=1).astype(bool)
-        edge = (light if fill == "dark" else dark) & near & ~core
-        if not fill_core.any() or not edge.any():
+        # The outline runs between the fill and the ground, so the fill is the side that seldom
+        # touches the ground.
+        ground_near = cv2.dilate((inside & ~letters).astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool)
+        touching_dark = (dark & ground_near).sum() / dark_count
+        fill = "dark" if touching_dark < (light & ground_near).sum() / light_count else "light"
+        fill_pixels, edge_pixels = (dark, light) if fill == "dark" else (light, dark)
+        near = cv2.dilate(fill_pixels.astype(np.uint8), np.ones((5, 5), np.uint8)).astype(bool)
+        edge = edge_pixels & near
+        if not edge.any():
             return None
-        return fill, tuple(int(v) for v in np.median(self.rgb[edge], axis=0))
+        # As with the fill, the strongest pixels carry the colour; the rest is mixed with the ground.
+        grey = luminance(self.rgb).astype(np.float32)
+        strength = np.abs(grey - np.median(grey[self._ring]))[edge]
+        pixels = self.rgb[edge][strength >= np.percentile(strength, 60)]
+        return fill, tuple(int(v) for v in np.median(pixels, axis=0))
+
+    def _letters(self):
+        """(darker, lighter) maps of the pixels whose greys the area holds far more often than
+        every side of the band around it, split by the band's median grey."""
+        grey = luminance(self.rgb)
+        bins = grey // GREY_BIN
+        count = 256 // GREY_BIN
+        inside = ~self._ring
+        area_share = np.bincount(bins[inside], minlength=count) / max(1, int(inside.sum()))
+        # A side of the band may run along a neighbouring line; the ground shows on every side.
+        width = self._ring_width
+        sides = (bins[:width], bins[-width:], bins[:, :width], bins[:, -width:])
+        band_share = np.min([np.bincount(side.ravel(), minlength=count) / max(1, side.size) for side in sides], axis=0)
+        letters = ((area_share + SHARE_FLOOR) > LETTER_RATIO * (band_share + SHARE_FLOOR))[bins] & inside
+        ground = np.median(grey[self._ring])
+        return letters & (grey < ground), letters & (grey > ground)
 
     def recognition_image(self, polarity="any"):
         """Dark text on white with the background flattened away, as the recogniser likes it."""
@@ -128,10 +156,16 @@ class RegionContrast:
             glyphs &= self.signed < 0
         elif polarity == "light":
             glyphs &= self.signed > 0
+        strength = self.distance
+        if not glyphs.any() and polarity != "any":
+            # Over busy ground the fit's threshold can exceed the letters' contrast.
+            glyphs = self._letters()[0 if polarity == "dark" else 1]
+            grey = luminance(self.rgb).astype(np.float32)
+            strength = np.abs(grey - np.median(grey[self._ring]))
         if not glyphs.any():
             return None
         # The strongest glyph pixels carry the colour; anti-aliased edges are mixed with the background.
-        strength = self.distance[glyphs]
+        strength = strength[glyphs]
         cut = np.percentile(strength, 60)
         pixels = self.rgb[glyphs][strength >= cut]
         return tuple(int(v) for v in np.median(pixels, axis=0))
@@ -140,13 +174,17 @@ class RegionContrast:
         return tuple(int(v) for v in self.background.reshape(-1, 3).mean(axis=0).round())
 
 
+def _ring(shape, ring_width):
+    ring = np.zeros(shape, bool)
+    ring[:ring_width, :] = ring[-ring_width:, :] = True
+    ring[:, :ring_width] = ring[:, -ring_width:] = True
+    return ring
+
+
 def _fit_background(crop, ring_width):
     """A plane per colour channel fitted to the ring of the crop, robust to text cut by the ring."""
     height, width = crop.shape[:2]
-    ring = np.zeros((height, width), bool)
-    ring[:ring_width, :] = ring[-ring_width:, :] = True
-    ring[:, :ring_width] = ring[:, -ring_width:] = True
-    ys, xs = np.nonzero(ring)
+    ys, xs = np.nonzero(_ring((height, width), ring_width))
     if xs.size > 4000:
         pick = np.linspace(0, xs.size - 1, 4000).astype(int)
         ys, xs = ys[pick], xs[pick]

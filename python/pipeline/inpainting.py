@@ -9,11 +9,20 @@ import cv2
 import numpy as np
 
 from . import image_io
+from .glyphs import luminance
 from .onnx_model import ModelError, OnnxInpainter
 
 MODELS = ("lama", "migan")
 DEFAULT_MODEL = "lama"
 CLASSICAL = "opencv-ns"
+# Shifts (pixels) searched for a repeating ground.
+MIN_PERIOD = 4
+MAX_PERIOD = 40
+# A ground spreading less than this (grey levels) is plain enough for the smooth fill.
+MIN_TEXTURE_SPREAD = 12.0
+# Mean squared difference to the shifted ground, as a share of an unrelated pair's.
+REPEAT_ERROR = 0.12
+HALF_SHIFT_ERROR = 0.4
 
 
 def models_dir():
@@ -38,16 +47,95 @@ def model_file(name):
 
 
 def classical(rgb, hole):
-    """Navier-Stokes inpainting: on flat and graded backgrounds behind text it leaves fewer
+    """A ground that repeats (hatching, screentone) is copied in from one period away; the rest is
+    filled by Navier-Stokes inpainting, which on flat and graded backgrounds behind text leaves fewer
     streaks than Telea's method. Work is done per cluster of holes to keep it fast."""
     result = rgb.copy()
-    mask = hole.astype(np.uint8) * 255
+    height, width = hole.shape
     for x0, y0, x1, y1 in _clusters(hole, margin=16):
-        crop = np.ascontiguousarray(result[y0:y1, x0:x1])
-        filled = cv2.inpaint(crop, mask[y0:y1, x0:x1], 5, cv2.INPAINT_NS)
-        region = hole[y0:y1, x0:x1]
-        result[y0:y1, x0:x1][region] = filled[region]
+        # The window reaches far enough around the holes to show a few periods of the ground.
+        wx0, wy0 = max(0, x0 - MAX_PERIOD), max(0, y0 - MAX_PERIOD)
+        wx1, wy1 = min(width, x1 + MAX_PERIOD), min(height, y1 + MAX_PERIOD)
+        crop = np.ascontiguousarray(rgb[wy0:wy1, wx0:wx1])
+        window_hole = hole[wy0:wy1, wx0:wx1]
+        filled, missing = crop, window_hole
+        shift = _period(luminance(crop), ~window_hole)
+        if shift is not None:
+            filled, missing = _repeat(crop, window_hole, shift)
+        if missing.any():
+            filled = cv2.inpaint(filled, missing.astype(np.uint8) * 255, 5, cv2.INPAINT_NS)
+        inside = np.zeros_like(window_hole)
+        inside[y0 - wy0:y1 - wy0, x0 - wx0:x1 - wx0] = True
+        inside &= window_hole
+        result[wy0:wy1, wx0:wx1][inside] = filled[inside]
     return result
+
+
+def _period(grey, known):
+    """The shortest shift (dx, dy) under which the known ground repeats itself, or None when it
+    does not repeat (flat, graded or photo-like ground).
+
+    The mean squared difference between the ground and its shifted self is taken over the pixels
+    known at both ends, for every shift at once through Fourier transforms."""
+    values = grey[known].astype(np.float64)
+    if values.size < 400 or values.std() < MIN_TEXTURE_SPREAD:
+        return None
+    weight = known.astype(np.float64)
+    centred = (grey.astype(np.float64) - values.mean()) * weight
+    shape = (grey.shape[0] + MAX_PERIOD + 1, grey.shape[1] + MAX_PERIOD + 1)
+
+    def transform(image):
+        return np.fft.rfft2(image, shape)
+
+    def correlation(a, b):
+        # sum over u of a(u) * b(u + s), for shifts s of either sign (negative ones wrap to the end).
+        return np.fft.irfft2(np.conj(a) * b, shape)
+
+    f_weight, f_values, f_squares = transform(weight), transform(centred), transform(centred * centred)
+    count = correlation(f_weight, f_weight)
+    differences = (correlation(f_squares, f_weight) + correlation(f_weight, f_squares)
+                   - 2 * correlation(f_values, f_values))
+    dy, dx = np.mgrid[0:MAX_PERIOD + 1, -MAX_PERIOD:MAX_PERIOD + 1]
+
+    def score(dx, dy):
+        overlap = count[dy % shape[0], dx % shape[1]]
+        error = differences[dy % shape[0], dx % shape[1]] / np.maximum(overlap, 1) / (2 * values.var())
+        return np.where(overlap >= 0.25 * values.size, error, np.inf)
+
+    length = np.hypot(dx, dy)
+    half_dx, half_dy = np.round(dx / 2).astype(int), np.round(dy / 2).astype(int)
+    good = (length >= MIN_PERIOD) & (length <= MAX_PERIOD) & ((dy > 0) | (dx > 0)) & (score(dx, dy) < REPEAT_ERROR)
+    # A repeat, not a direction the ground merely runs along: half the shift must not fit.
+    good &= score(half_dx, half_dy) > HALF_SHIFT_ERROR
+    if not good.any():
+        return None
+    best = np.argmin(np.where(good, length, np.inf))
+    return int(dx.flat[best]), int(dy.flat[best])
+
+
+def _repeat(crop, hole, shift):
+    """The crop with each hole pixel copied from the nearest known pixel a whole number of
+    shifts away, and the hole pixels that found none."""
+    height, width = hole.shape
+    result = crop.copy()
+    missing = hole.copy()
+    known = ~hole
+    reach = max(height, width) // max(1, int(np.hypot(*shift))) + 1
+    for step in range(1, reach + 1):
+        for sign in (1, -1):
+            dx, dy = sign * step * shift[0], sign * step * shift[1]
+            if abs(dx) >= width or abs(dy) >= height:
+                continue
+            # Target rows/columns whose source (target + shift) lies inside the crop.
+            ty0, ty1 = max(0, -dy), min(height, height - dy)
+            tx0, tx1 = max(0, -dx), min(width, width - dx)
+            take = missing[ty0:ty1, tx0:tx1] & known[ty0 + dy:ty1 + dy, tx0 + dx:tx1 + dx]
+            if take.any():
+                result[ty0:ty1, tx0:tx1][take] = crop[ty0 + dy:ty1 + dy, tx0 + dx:tx1 + dx][take]
+                missing[ty0:ty1, tx0:tx1][take] = False
+        if not missing.any():
+            break
+    return result, missing
 
 
 def _clusters(hole, margin):

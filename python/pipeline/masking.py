@@ -12,6 +12,7 @@ FLAT_DISTANCE = 24
 # Above this residual the ring around a line is texture, not a plain or graded background.
 ROUGH_RING_NOISE = 10.0
 TEXTURE_SHARE = 0.15
+MISSED_GROUND_SHARE = 0.1
 # Hatching and tone leave a residual above this; photo-like grain stays well below it and its
 # glyphs still stand out from it.
 TEXTURE_NOISE = 40.0
@@ -35,8 +36,12 @@ def _add_line(rgb, mask, box, size):
     ox, oy = region.offset
     inner = np.zeros(region.distance.shape, bool)
     inner[max(0, y0 - margin - oy):max(0, y1 + margin - oy), max(0, x0 - margin - ox):max(0, x1 + margin - ox)] = True
-    # A ring that fits no smooth background may have crossed a balloon's outline onto the artwork.
-    flat = _flat_background_distance(region.rgb) if region.noise > ROUGH_RING_NOISE else None
+    # A ring that fits no smooth background, or fits one unlike the line's own ground, may have
+    # crossed a balloon's outline onto the artwork.
+    flat = None
+    threshold = max(16.0, 2.5 * region.noise)
+    if region.noise > ROUGH_RING_NOISE or _fit_misses_ground(region, inner, threshold):
+        flat = _flat_background_distance(region.rgb)
     if flat is not None and (flat & ~inner).sum() > TEXTURE_SHARE * max(1, (~inner).sum()):
         flat = None  # unlike pixels all around the text: a texture (hatching, tone), not a balloon
     if flat is not None:
@@ -47,7 +52,7 @@ def _add_line(rgb, mask, box, size):
         # tells the outline from the texture, so the text's own area goes.
         glyphs = inner
     else:
-        glyphs = _without_crossing_strokes(region.glyphs(max(16.0, 2.5 * region.noise)) & inner, inner)
+        glyphs = _without_crossing_strokes(region.glyphs(threshold) & inner, inner)
     if flat is not None or region.noise <= TEXTURE_NOISE:
         # Strokes grow by a few pixels to take their anti-aliased edges and thin outlines along.
         radius = max(1, int(round(size * 0.03)))
@@ -57,17 +62,31 @@ def _add_line(rgb, mask, box, size):
     view[glyphs] = 255
 
 
+def _fit_misses_ground(region, inner, threshold):
+    """Whether the background fitted to the ring takes much of the region's most common colour,
+    where it lies in the line's own area, for text."""
+    pixels = region.rgb.reshape(-1, 3)
+    if pixels.shape[0] < 16:
+        return False
+    colour = _common_colour(pixels)
+    ground = inner & (np.abs(region.rgb.astype(np.int16) - colour).max(axis=2) <= FLAT_DISTANCE)
+    return bool(ground.any()) and float((region.distance[ground] > threshold).mean()) > MISSED_GROUND_SHARE
+
+
+def _common_colour(pixels):
+    bins = (pixels // 16).astype(np.int32)
+    codes = bins[:, 0] * 256 + bins[:, 1] * 16 + bins[:, 2]
+    common = np.bincount(codes).argmax()
+    return np.median(pixels[codes == common], axis=0).astype(np.int16)
+
+
 def _flat_background_distance(rgb):
     """Pixels unlike the region's most common colour, when that colour covers enough of the region
     to be its background; None for a graded or textured background."""
     pixels = rgb.reshape(-1, 3)
     if pixels.shape[0] < 16:
         return None
-    bins = (pixels // 16).astype(np.int32)
-    codes = bins[:, 0] * 256 + bins[:, 1] * 16 + bins[:, 2]
-    common = np.bincount(codes).argmax()
-    colour = np.median(pixels[codes == common], axis=0).astype(np.int16)
-    distance = np.abs(rgb.astype(np.int16) - colour).max(axis=2)
+    distance = np.abs(rgb.astype(np.int16) - _common_colour(pixels)).max(axis=2)
     near = distance <= FLAT_DISTANCE
     if near.mean() < FLAT_SHARE:
         return None

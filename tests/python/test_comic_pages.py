@@ -50,16 +50,14 @@ PAGE_KINDS = [
     ("en", "clean balloons", "zh", 0.95, 0, 0.03),
     ("zh", "clean balloons", "en", 0.95, 0, 0.03),
     ("kor", "clean balloons", "en", 0.9, 0, 0.03),
-    ("cht", "screentone", "en", 0.85, 0, 0.05),
-    # A smooth fill over hatching keeps a few pixels darker than the ground at the edges.
-    ("en", "captions", "zh", 0.85, 0, 0.1),
+    ("cht", "screentone", "en", 0.85, 0, 0.03),
+    ("en", "captions", "zh", 0.85, 0, 0.03),
     ("jp", "vertical", "zh", 0.85, 0, 0.05),
     # Outlined lettering over hatching and light text in black boxes, in scripts Tesseract reads.
-    ("jp", "captions", "en", 0.9, 0, 0.1),
-    ("kor", "captions", "en", 0.85, 0, 0.1),
-
-    ("zh", "tilted", "en", 0.85, 0, 0.05),
-    ("en", "speed lines", "zh", 0.9, 0, 0.05),
+    ("jp", "captions", "en", 0.9, 0, 0.03),
+    ("kor", "captions", "en", 0.85, 0, 0.03),
+    ("zh", "tilted", "en", 0.85, 0, 0.03),
+    ("en", "speed lines", "zh", 0.9, 0, 0.03),
 ]
 
 
@@ -84,6 +82,41 @@ def test_a_page_is_read_cleaned_and_lettered(learned, lang, kind, target, accura
             style = text_layout.Style(node["fontFamily"], node["fontSize"], language="en")
             lines = text_layout.break_lines(node["text"], style, node["width"])
             assert page_scores.broken_words(lines, node["text"]) == 0, lines
+
+
+def _true_blocks(page):
+    """Blocks as the recogniser would give them, from the page's truth: one per text box, one
+    line per row (column) of ink; a tilted box is one line."""
+    blocks = []
+    for index, truth in enumerate(page.boxes):
+        x0, y0, x1, y1 = truth.text_box
+        inked = page.ink[y0:y1, x0:x1].any(axis=0 if truth.vertical else 1)
+        edges = np.flatnonzero(np.diff(np.concatenate([[0], inked.astype(np.int8), [0]])))
+        spans = list(zip(edges[::2], edges[1::2]))
+        if truth.angle or len(spans) != len(truth.lines):
+            spans = [(0, len(inked))]
+        boxes = [[x0 + a, y0, x0 + b, y1] if truth.vertical else [x0, y0 + a, x1, y0 + b] for a, b in spans]
+        blocks.append({"id": f"block-{index + 1}", "box": list(truth.text_box), "lineSize": truth.font_size,
+                       "vertical": truth.vertical, "lines": [{"box": [int(v) for v in box]} for box in boxes]})
+    return blocks
+
+
+# Removal alone, on the true boxes: whatever was read, its ink goes and nothing else changes.
+@pytest.mark.parametrize("lang,kind,seed", [
+    ("zh", "captions", 0), ("jp", "captions", 1), ("kor", "captions", 2),
+    ("zh", "sizes over noise", 2), ("jp", "sizes over noise", 1),
+    ("jp", "screentone", 0), ("cht", "tilted", 0), ("jp", "vertical", 0), ("kor", "clean balloons", 1),
+])
+def test_the_text_of_true_boxes_is_removed_and_nothing_else(lang, kind, seed):
+    page = make_comic_page(lang, kind, seed)
+    cleaned = inpainting.classical(page.image, glyph_mask(page.image, _true_blocks(page)) > 0)
+    assert page_scores.ink_left(page, cleaned) <= 0.03
+    assert page_scores.repainted_without_text(page, cleaned) < 0.002
+    for truth in page.boxes:
+        if kind == "captions" and truth.outline is None:
+            # Light text on a black caption box: the letters go, the box stays black.
+            x0, y0, x1, y1 = truth.region
+            assert np.abs(cleaned[y0:y1, x0:x1].astype(int) - page.clean[y0:y1, x0:x1]).max(axis=2).mean() < 2
 
 
 @needs_models

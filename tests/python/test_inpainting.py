@@ -1,5 +1,6 @@
 import numpy as np
 import pytest
+from PIL import Image, ImageDraw
 
 from onnx_builder import fill_model
 from pages import make_balloon_page, make_page
@@ -115,3 +116,27 @@ def test_inpaint_file_keeps_transparency_and_reads_alpha_masks(tmp_path):
     out = image_io.load_rgba(str(tmp_path / "out.png"))
     assert out[0, 0, 3] == 0 and out[30, 30, 3] == 255
     assert abs(int(out[20, 20, 0]) - 120) < 3
+
+
+def _repeating_ground(kind, size=(360, 200)):
+    picture = Image.new("RGB", size, (236, 232, 224))
+    draw = ImageDraw.Draw(picture)
+    if kind == "hatching":
+        for offset in range(-size[1], size[0], 14):
+            draw.line([(offset, 0), (offset + size[1], size[1])], fill=(90, 90, 90), width=2)
+    else:
+        for y in range(0, size[1], 8):
+            for x in range((y // 8) % 2 * 4, size[0], 8):
+                draw.ellipse([x, y, x + 3, y + 3], fill=(70, 70, 70))
+    return np.asarray(picture)
+
+
+@pytest.mark.parametrize("kind", ["hatching", "screentone"])
+def test_a_repeating_ground_is_restored_where_text_was(kind):
+    ground = _repeating_ground(kind)
+    hole = np.zeros(ground.shape[:2], bool)
+    hole[60:120, 50:300] = True  # a caption's line, masked as a whole over the art
+    picture = ground.copy()
+    picture[hole] = 255
+    filled = inpainting.classical(picture, hole)
+    assert np.abs(filled.astype(int) - ground)[hole].max() < 10
