@@ -1,16 +1,42 @@
-"""The resident inpainting service (port in QUORVIN_INPAINT_PORT).
+"""The resident image service (port in QUORVIN_INPAINT_PORT): the page work of the pipeline that
+needs OpenCV and the fonts, which stay loaded here between pages.
 
-POST /inpaint {"imagePath", "maskPath", "model", "outputPath"} → {"outputPath"}; GET /health.
+POST /mask {"imagePath", "ocrPath", "outputPath"} → {"outputPath"}: the mask of the recognised text;
+POST /inpaint {"imagePath", "maskPath", "model", "outputPath"} → {"outputPath", "method"};
+POST /layout {"ocrPath", "translationsPath", "backgroundPath", "targetLang", "fileName", "projectPath",
+"coverPath"} → {"projectPath"}: the translations laid out into the project, and its cover rendered;
+GET /health.
 """
 
 import os
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from pipeline import image_io, inpainting, service  # noqa: E402
+from pipeline import image_io, inpainting, service, stage_work  # noqa: E402
 
 inpainter = None
+log = None
+# Font objects are not shared between threads while they measure and draw.
+layout_lock = threading.Lock()
+
+
+def _written(path, work):
+    """Runs work that writes the file at path; bad inputs and failed writes come back as errors."""
+    try:
+        return work()
+    except (image_io.ImageError, stage_work.WorkError) as error:
+        raise service.ServiceError(422, str(error)) from None
+    except OSError as error:
+        raise service.ServiceError(500, f"Cannot write {path}: {error.strerror or error}") from None
+
+
+def mask(body):
+    image_path, ocr_path, output_path = (service.required_text(body, key)
+                                         for key in ("imagePath", "ocrPath", "outputPath"))
+    _written(output_path, lambda: stage_work.write_mask(image_path, ocr_path, output_path))
+    return 200, {"outputPath": output_path}
 
 
 def inpaint(body):
@@ -18,22 +44,30 @@ def inpaint(body):
     mask_path = service.required_text(body, "maskPath")
     output_path = service.required_text(body, "outputPath")
     model = body.get("model") if isinstance(body.get("model"), str) else ""
-    try:
-        method = inpainting.inpaint_file(inpainter, image_path, mask_path, output_path,
-                                         model.strip().lower() or inpainting.DEFAULT_MODEL)
-    except image_io.ImageError as error:
-        raise service.ServiceError(422, str(error)) from None
-    except OSError as error:
-        raise service.ServiceError(500, f"Cannot write {output_path}: {error.strerror or error}") from None
+    method = _written(output_path, lambda: inpainting.inpaint_file(
+        inpainter, image_path, mask_path, output_path, model.strip().lower() or inpainting.DEFAULT_MODEL))
     return 200, {"outputPath": output_path, "method": method}
 
 
-def warm_up(log):
-    global inpainter
+def layout(body):
+    paths = [service.required_text(body, key) for key in ("ocrPath", "translationsPath", "backgroundPath")]
+    project_path, cover_path = (service.required_text(body, key) for key in ("projectPath", "coverPath"))
+    target_lang = body.get("targetLang") if isinstance(body.get("targetLang"), str) else ""
+    file_name = service.required_text(body, "fileName")
+    with layout_lock:
+        _written(project_path, lambda: stage_work.write_layout(*paths, target_lang, file_name, project_path,
+                                                               cover_path, log))
+    return 200, {"projectPath": project_path}
+
+
+def warm_up(service_log):
+    global inpainter, log
+    log = service_log
     inpainter = inpainting.Inpainter(log)
     for name in inpainting.MODELS:
         inpainter.load(name)
 
 
 if __name__ == "__main__":
-    sys.exit(service.run("inpaint", "QUORVIN_INPAINT_PORT", 18766, {("POST", "/inpaint"): inpaint}, warm_up))
+    sys.exit(service.run("inpaint", "QUORVIN_INPAINT_PORT", 18766, {
+        ("POST", "/mask"): mask, ("POST", "/inpaint"): inpaint, ("POST", "/layout"): layout}, warm_up))

@@ -1,6 +1,7 @@
 """The resident text-recognition service (port in QUORVIN_OCR_PORT).
 
-POST /ocr {"imagePath", "sourceLang"} → {"width", "height", "blocks"}; GET /health.
+POST /ocr {"imagePath", "sourceLang", "debugPath"?} → {"width", "height", "blocks"}, the recognised
+lines and blocks drawn over the page into debugPath when given; GET /health.
 """
 
 import os
@@ -8,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from pipeline import image_io, service  # noqa: E402
+from pipeline import image_io, service, stage_work  # noqa: E402
 from pipeline.recognition import Recogniser  # noqa: E402
 
 recogniser = None
@@ -22,7 +23,14 @@ def recognise(body):
     except image_io.ImageError as error:
         raise service.ServiceError(422, str(error)) from None
     height, width = rgb.shape[:2]
-    return 200, {"width": width, "height": height, "blocks": recogniser.recognise(rgb, language)}
+    blocks = recogniser.recognise(rgb, language)
+    debug_path = body.get("debugPath")
+    if isinstance(debug_path, str) and debug_path.strip():
+        try:
+            stage_work.write_debug_picture(rgb, blocks, debug_path)
+        except OSError as error:
+            raise service.ServiceError(500, f"Cannot write {debug_path}: {error.strerror or error}") from None
+    return 200, {"width": width, "height": height, "blocks": blocks}
 
 
 def warm_up(log):
