@@ -6,11 +6,20 @@ lines and blocks drawn over the page into debugPath when given; GET /health.
 
 import os
 import sys
+import threading
+
+import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from pipeline import image_io, service, stage_work  # noqa: E402
+from pipeline import image_io, languages, recognition_models, service, stage_work, tesseract_api  # noqa: E402
 from pipeline.recognition import Recogniser  # noqa: E402
+
+# Portrait and landscape pages are set up before the service says it is ready; phone screenshots and
+# the readers of every language while it already answers (the app waits for ready, a page may not).
+FIRST_SHAPES = [(1200, 1600), (1600, 1200)]
+LATER_SHAPES = [(2400, 1080)]
+LANGUAGES = ("en", "zh", "cht", "jp", "kor")
 
 recogniser = None
 
@@ -33,12 +42,40 @@ def recognise(body):
     return 200, {"width": width, "height": height, "blocks": blocks}
 
 
+def warm_readers(log):
+    """Sets up the later page shapes, one line recogniser of each width and one Tesseract engine of
+    each language's models (this work runs in OpenCV and Tesseract, which let requests go on)."""
+    try:
+        _warm_readers()
+    except Exception as error:  # noqa: BLE001 - what is not ready now is set up by the page that needs it
+        log(f"warming the readers stopped: {type(error).__name__}: {error}")
+        return
+    log("recognition readers ready for every language")
+
+
+def _warm_readers():
+    models = recogniser.text_models()
+    if models is not None:
+        for height, width in LATER_SHAPES:
+            models.detector.prepare(models.detector.padded_shape(height, width)[3:])
+        for width in recognition_models.model_files()[1]:
+            models.reader.read(np.zeros((48, width, 3), np.uint8))
+    for code in LANGUAGES:
+        for model in filter(None, languages.tesseract_models(code)):
+            try:
+                with recogniser.lend_engine(model):
+                    pass
+            except tesseract_api.TesseractError:
+                continue
+
+
 def warm_up(log):
     global recogniser
     recogniser = Recogniser(log)
-    # The detector sets itself up per page size (seconds each): the usual page shapes are done now.
-    recogniser.warm_up(["en"], page_shapes=[(1200, 1600), (1600, 1200)])
-    log("recognition models ready (others load on first use)")
+    # The detector sets itself up per page size (seconds each).
+    recogniser.warm_up(["en"], page_shapes=FIRST_SHAPES)
+    log("recognition models ready for portrait and landscape pages")
+    threading.Thread(target=warm_readers, args=(log,), daemon=True).start()
 
 
 if __name__ == "__main__":
