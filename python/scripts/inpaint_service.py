@@ -14,8 +14,11 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from pipeline import image_io, inpainting, service, stage_work  # noqa: E402
+from pipeline import fonts, image_io, inpainting, service, stage_work  # noqa: E402
+from pipeline import layout, render  # noqa: E402, F401 - loaded now, not by the first page
 
+# Target languages whose default faces are unpacked for the layout once per installation.
+LAYOUT_LANGUAGES = ("zh", "en", "jp", "kor")
 inpainter = None
 log = None
 # Font objects are not shared between threads while they measure and draw.
@@ -49,7 +52,7 @@ def inpaint(body):
     return 200, {"outputPath": output_path, "method": method}
 
 
-def layout(body):
+def lay_out(body):
     paths = [service.required_text(body, key) for key in ("ocrPath", "translationsPath", "backgroundPath")]
     project_path, cover_path = (service.required_text(body, key) for key in ("projectPath", "coverPath"))
     target_lang = body.get("targetLang") if isinstance(body.get("targetLang"), str) else ""
@@ -60,14 +63,24 @@ def layout(body):
     return 200, {"projectPath": project_path}
 
 
+def unpack_fonts():
+    faces = {face.path: face for code in LAYOUT_LANGUAGES
+             for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)}
+    failed = fonts.unpack_woff2(faces.values())
+    if failed:
+        log(f"fonts read from their WOFF2 files: {', '.join(failed)}")
+
+
 def warm_up(service_log):
     global inpainter, log
     log = service_log
     inpainter = inpainting.Inpainter(log)
     for name in inpainting.MODELS:
         inpainter.load(name)
+    # Once per installation, while the service already answers.
+    threading.Thread(target=unpack_fonts, daemon=True).start()
 
 
 if __name__ == "__main__":
     sys.exit(service.run("inpaint", "QUORVIN_INPAINT_PORT", 18766, {
-        ("POST", "/mask"): mask, ("POST", "/inpaint"): inpaint, ("POST", "/layout"): layout}, warm_up))
+        ("POST", "/mask"): mask, ("POST", "/inpaint"): inpaint, ("POST", "/layout"): lay_out}, warm_up))

@@ -106,3 +106,19 @@ def test_the_detector_never_sees_a_huge_or_endless_picture(height, width):
     scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
     assert max(padded_h, padded_w) <= MAX_SIDE and scaled_h * scaled_w <= MAX_PIXELS
     assert padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0 and padded_h >= scaled_h and padded_w >= scaled_w
+
+
+@pytest.mark.parametrize("height,width,network", [
+    (1200, 1600, (960, 1280)), (1600, 1200, (1280, 960)),  # comic pages
+    (2400, 1080, (1920, 960)), (2532, 1170, (1920, 960)), (1334, 750, (1920, 960)),  # phone screenshots
+    (1080, 1920, (960, 1920)), (600, 800, (1280, 960)), (1000, 1000, (1280, 960)),
+    (100, 100, (320, 320)),  # a far smaller pass than any network kept ready
+    (2000, 2000, (1280, 1280)),  # would shrink too much to fit one
+])
+def test_common_pages_share_the_networks_kept_ready(height, width, network):
+    from pipeline.text_detector import MAX_PIXELS, MAX_SIDE, TextDetector
+
+    scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
+    assert (padded_h, padded_w) == network and scaled_h <= padded_h and scaled_w <= padded_w
+    # Fitting a shared network costs the text at most a tenth of its size.
+    assert scale >= 0.9 * min(1.0, (MAX_PIXELS / (height * width)) ** 0.5, MAX_SIDE / max(height, width))
