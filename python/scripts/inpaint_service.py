@@ -8,9 +8,11 @@ POST /layout {"ocrPath", "translationsPath", "backgroundPath", "targetLang", "fi
 GET /health.
 """
 
+import multiprocessing
 import os
 import sys
 import threading
+from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -64,9 +66,11 @@ def lay_out(body):
 
 
 def unpack_fonts():
-    faces = {face.path: face for code in LAYOUT_LANGUAGES
-             for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)}
-    failed = fonts.unpack_woff2(faces.values())
+    paths = sorted({face.path for code in LAYOUT_LANGUAGES
+                    for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)})
+    # Unpacking runs in Python for seconds: in a process of its own, it keeps no request waiting.
+    with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
+        failed = pool.submit(fonts.unpack_woff2, paths).result()
     if failed:
         log(f"fonts read from their WOFF2 files: {', '.join(failed)}")
 
@@ -78,7 +82,7 @@ def warm_up(service_log):
     for name in inpainting.MODELS:
         inpainter.load(name)
     # Once per installation, while the service already answers.
-    threading.Thread(target=unpack_fonts, daemon=True).start()
+    service.when_idle([unpack_fonts], log)
 
 
 if __name__ == "__main__":

@@ -4,9 +4,9 @@ POST /ocr {"imagePath", "sourceLang", "debugPath"?} → {"width", "height", "blo
 lines and blocks drawn over the page into debugPath when given; GET /health.
 """
 
+import functools
 import os
 import sys
-import threading
 
 import numpy as np
 
@@ -42,31 +42,28 @@ def recognise(body):
     return 200, {"width": width, "height": height, "blocks": blocks}
 
 
-def warm_readers(log):
-    """Sets up the later page shapes, one line recogniser of each width and one Tesseract engine of
-    each language's models (this work runs in OpenCV and Tesseract, which let requests go on)."""
-    try:
-        _warm_readers()
-    except Exception as error:  # noqa: BLE001 - what is not ready now is set up by the page that needs it
-        log(f"warming the readers stopped: {type(error).__name__}: {error}")
-        return
-    log("recognition readers ready for every language")
-
-
-def _warm_readers():
+def _later_steps():
+    """Phone-screenshot pages, one line recogniser of each width and one Tesseract engine of each
+    language's models."""
+    steps = []
     models = recogniser.text_models()
     if models is not None:
-        for height, width in LATER_SHAPES:
-            models.detector.prepare(models.detector.padded_shape(height, width)[3:])
-        for width in recognition_models.model_files()[1]:
-            models.reader.read(np.zeros((48, width, 3), np.uint8))
-    for code in LANGUAGES:
-        for model in filter(None, languages.tesseract_models(code)):
-            try:
-                with recogniser.lend_engine(model):
-                    pass
-            except tesseract_api.TesseractError:
-                continue
+        steps += [functools.partial(models.reader.read, np.zeros((48, width, 3), np.uint8))
+                  for width in recognition_models.model_files()[1]]
+    steps += [functools.partial(_lend_once, model) for code in LANGUAGES
+              for model in filter(None, languages.tesseract_models(code))]
+    if models is not None:
+        steps += [functools.partial(models.detector.prepare, models.detector.padded_shape(height, width)[3:])
+                  for height, width in LATER_SHAPES]
+    return steps
+
+
+def _lend_once(model):
+    try:
+        with recogniser.lend_engine(model):
+            pass
+    except tesseract_api.TesseractError:
+        pass
 
 
 def warm_up(log):
@@ -75,7 +72,7 @@ def warm_up(log):
     # The detector sets itself up per page size (seconds each).
     recogniser.warm_up(["en"], page_shapes=FIRST_SHAPES)
     log("recognition models ready for portrait and landscape pages")
-    threading.Thread(target=warm_readers, args=(log,), daemon=True).start()
+    service.when_idle(_later_steps() + [lambda: log("recognition set up for every language")], log)
 
 
 if __name__ == "__main__":

@@ -79,7 +79,7 @@ def test_a_woff2_face_unpacked_once_draws_exactly_as_the_woff2_file(staged_fonts
     fonts._truetype.cache_clear()
     packed = face.font(23)
     monkeypatch.setenv("QUORVIN_DATA_DIR", str(tmp_path))
-    assert fonts.unpack_woff2([face, face]) == []
+    assert fonts.unpack_woff2([face.path, face.path]) == []
     fonts._truetype.cache_clear()
     unpacked = face.font(23)
     assert os.path.dirname(unpacked.path) == str(tmp_path / "cache" / "fonts")
@@ -93,5 +93,5 @@ def test_a_face_that_cannot_be_unpacked_is_named_and_leaves_no_copy(staged_fonts
     broken = tmp_path / "broken.woff2"
     broken.write_bytes(b"wOF2" + b"\0" * 60)
     monkeypatch.setenv("QUORVIN_DATA_DIR", str(tmp_path))
-    assert fonts.unpack_woff2([fonts.Face(str(broken))]) == ["broken.woff2"]
+    assert fonts.unpack_woff2([str(broken)]) == ["broken.woff2"]
     assert not (tmp_path / "cache" / "fonts").exists() or not any((tmp_path / "cache" / "fonts").iterdir())
