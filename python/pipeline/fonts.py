@@ -274,20 +274,22 @@ def _readable(path):
     return unpacked if unpacked and os.path.isfile(unpacked) else path
 
 
+def needs_unpacking(path):
+    unpacked = _unpacked_path(path)
+    return unpacked is not None and not os.path.isfile(unpacked)
+
+
 def unpack_woff2(paths):
     """Unpacks the WOFF2 font files into the data folder's font cache, where missing; the names of
     those it could not unpack."""
     from fontTools.ttLib import woff2
 
     failed = []
-    for path in paths:
-        unpacked = _unpacked_path(path)
-        if unpacked is None or os.path.isfile(unpacked):
-            continue
+    for path in filter(needs_unpacking, paths):
         data = io.BytesIO()
         try:
             woff2.decompress(path, data)
-            write_bytes_atomic(unpacked, data.getvalue())
+            write_bytes_atomic(_unpacked_path(path), data.getvalue())
         except Exception:  # noqa: BLE001 - fontTools and the disk report in many ways; the WOFF2 file still works
             failed.append(os.path.basename(path))
     return failed

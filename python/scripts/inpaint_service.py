@@ -67,10 +67,16 @@ def lay_out(body):
 
 def unpack_fonts():
     paths = sorted({face.path for code in LAYOUT_LANGUAGES
-                    for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)})
+                    for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)
+                    if fonts.needs_unpacking(face.path)})
+    if not paths:
+        return
     # Unpacking runs in Python for seconds: in a process of its own, it keeps no request waiting.
-    with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
-        failed = pool.submit(fonts.unpack_woff2, paths).result()
+    try:
+        with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
+            failed = pool.submit(fonts.unpack_woff2, paths).result()
+    except Exception as error:  # noqa: BLE001 - the WOFF2 files still serve, only slower
+        failed = [f"all ({type(error).__name__}: {error})"]
     if failed:
         log(f"fonts read from their WOFF2 files: {', '.join(failed)}")
 
@@ -81,8 +87,9 @@ def warm_up(service_log):
     inpainter = inpainting.Inpainter(log)
     for name in inpainting.MODELS:
         inpainter.load(name)
-    # Once per installation, while the service already answers.
-    service.when_idle([unpack_fonts], log)
+    # Once per installation, while the service already answers: one core for a few seconds, from now
+    # on, so that the first page's layout finds them unpacked.
+    threading.Thread(target=unpack_fonts, daemon=True).start()
 
 
 if __name__ == "__main__":
