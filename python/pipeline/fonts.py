@@ -343,3 +343,10 @@ def face_for(chain, char):
         if face.has(char):
             return face
     return chain[0]
+
+
+if __name__ == "__main__":
+    # python -m pipeline.fonts FILE...: unpacks WOFF2 files into the font cache; prints those it could not.
+    import sys
+
+    print("\n".join(unpack_woff2(sys.argv[1:])))

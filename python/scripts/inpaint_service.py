@@ -8,19 +8,20 @@ POST /layout {"ocrPath", "translationsPath", "backgroundPath", "targetLang", "fi
 GET /health.
 """
 
-import multiprocessing
 import os
+import subprocess
 import sys
 import threading
-from concurrent.futures import ProcessPoolExecutor
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PYTHON_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, PYTHON_DIR)
 
 from pipeline import fonts, image_io, inpainting, service, stage_work  # noqa: E402
 from pipeline import layout, render  # noqa: E402, F401 - loaded now, not by the first page
 
 # Target languages whose default faces are unpacked for the layout once per installation.
 LAYOUT_LANGUAGES = ("zh", "en", "jp", "kor")
+UNPACK_SECONDS = 300
 inpainter = None
 log = None
 # Font objects are not shared between threads while they measure and draw.
@@ -71,12 +72,14 @@ def unpack_fonts():
                     if fonts.needs_unpacking(face.path)})
     if not paths:
         return
-    # Unpacking runs in Python for seconds: in a process of its own, it keeps no request waiting.
+    # Unpacking runs in Python for seconds: in a process of its own, which ends when done, it keeps
+    # no request waiting.
     try:
-        with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
-            failed = pool.submit(fonts.unpack_woff2, paths).result()
-    except Exception as error:  # noqa: BLE001 - the WOFF2 files still serve, only slower
-        failed = [f"all ({type(error).__name__}: {error})"]
+        done = subprocess.run([sys.executable, "-m", "pipeline.fonts", *paths], cwd=PYTHON_DIR, capture_output=True,
+                              text=True, timeout=UNPACK_SECONDS)
+        failed = done.stdout.split() if done.returncode == 0 else [f"all ({done.stderr.strip()[-300:]})"]
+    except (OSError, subprocess.SubprocessError) as error:
+        failed = [f"all ({error})"]
     if failed:
         log(f"fonts read from their WOFF2 files: {', '.join(failed)}")
 
