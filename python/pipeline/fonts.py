@@ -5,11 +5,13 @@ missing, the Noto and DejaVu fonts of the system stand in, chosen by script.
 """
 
 import functools
+import io
 import json
 import os
 
 from PIL import ImageFont
 
+from .files import write_bytes_atomic
 from .font_coverage import covered_codes
 
 # (id, family, weights)
@@ -250,7 +252,47 @@ def _cmap(path, index):
 
 @functools.lru_cache(maxsize=256)
 def _truetype(path, index, size):
-    return ImageFont.truetype(path, size, index=index, layout_engine=ImageFont.Layout.RAQM)
+    return ImageFont.truetype(_readable(path), size, index=index, layout_engine=ImageFont.Layout.RAQM)
+
+
+# FreeType unpacks a WOFF2 file again for every size it opens (tens of milliseconds for a Chinese
+# font); a copy unpacked once in the data folder opens in well under one.
+def _unpacked_path(path):
+    data_dir = os.environ.get("QUORVIN_DATA_DIR")
+    if not data_dir or not path.endswith(".woff2"):
+        return None
+    try:
+        stamp = os.stat(path)
+    except OSError:
+        return None
+    name = f"{os.path.basename(path)[:-6]}-{stamp.st_size}-{stamp.st_mtime_ns}.sfnt"
+    return os.path.join(data_dir, "cache", "fonts", name)
+
+
+def _readable(path):
+    unpacked = _unpacked_path(path)
+    return unpacked if unpacked and os.path.isfile(unpacked) else path
+
+
+def needs_unpacking(path):
+    unpacked = _unpacked_path(path)
+    return unpacked is not None and not os.path.isfile(unpacked)
+
+
+def unpack_woff2(paths):
+    """Unpacks the WOFF2 font files into the data folder's font cache, where missing; the names of
+    those it could not unpack."""
+    from fontTools.ttLib import woff2
+
+    failed = []
+    for path in filter(needs_unpacking, paths):
+        data = io.BytesIO()
+        try:
+            woff2.decompress(path, data)
+            write_bytes_atomic(_unpacked_path(path), data.getvalue())
+        except Exception:  # noqa: BLE001 - fontTools and the disk report in many ways; the WOFF2 file still works
+            failed.append(os.path.basename(path))
+    return failed
 
 
 def _system_faces(category, language, bold, italic):
@@ -301,3 +343,10 @@ def face_for(chain, char):
         if face.has(char):
             return face
     return chain[0]
+
+
+if __name__ == "__main__":
+    # python -m pipeline.fonts FILE...: unpacks WOFF2 files into the font cache; prints those it could not.
+    import sys
+
+    print("\n".join(unpack_woff2(sys.argv[1:])))

@@ -59,7 +59,7 @@ def stroke_entries(node):
 
 
 class Renderer:
-    def __init__(self, project_path):
+    def __init__(self, project_path, pictures=None):
         self.project_path = os.path.abspath(project_path)
         self.folder = os.path.dirname(self.project_path)
         try:
@@ -78,7 +78,7 @@ class Renderer:
         self.canvas = canvas if isinstance(canvas, dict) else None
         self.language = str(self.document.get("targetLang") or "")
         self.source_image = str(self.document.get("sourceImageUrl") or "")
-        self._images = {}
+        self._images = {url: _rgba(picture) for url, picture in (pictures or {}).items()}
         self._nodes = 0
 
     # --- pictures ---
@@ -221,8 +221,12 @@ class Renderer:
         x1, y1 = min(page_w, left + picture.shape[1]), min(page_h, top + picture.shape[0])
         if x1 <= x0 or y1 <= y0:
             return
-        part = paints.premultiply(picture[y0 - top:y1 - top, x0 - left:x1 - left])
-        self._composite(part, (x0, y0, x1, y1), clip, opacity)
+        part = picture[y0 - top:y1 - top, x0 - left:x1 - left]
+        if clip is None and opacity >= 1 and part[..., 3].min() == 255:
+            # Opaque and unclipped: the picture replaces what lies under it.
+            self.page[y0:y1, x0:x1] = part.astype(np.float32) / 255.0
+            return
+        self._composite(paints.premultiply(part), (x0, y0, x1, y1), clip, opacity)
 
     def _bbox(self, points, grow):
         height, width = self.page.shape[:2]
@@ -257,10 +261,18 @@ class Renderer:
         shape = (y1 - y0, x1 - x0)
         fillable = [p for p, _ in page_paths if len(p) >= 3]
         coverage = _fill_polygons(shape, [p - origin for p in fillable])
-        lx, ly = self._local_grid(matrix, bbox)
+        grid = []
+
+        def painted(paint, share):
+            if paint.get("type", "solid") == "solid":
+                # One colour: no coordinates needed (a page-sized grid costs more than the fill).
+                return np.multiply.outer(share, paints.evaluate(paint, np.zeros(()), None, 0, 0, None))
+            if not grid:
+                grid.extend(self._local_grid(matrix, bbox))
+            return paints.evaluate(paint, grid[0], grid[1], width, height, self.image) * share[..., None]
+
         for paint in fills:
-            self._composite(paints.evaluate(paint, lx, ly, width, height, self.image) * coverage[..., None],
-                            bbox, clip, opacity)
+            self._composite(painted(paint, coverage), bbox, clip, opacity)
         if not strokes:
             return
         closed = all(is_closed for _, is_closed in page_paths)
@@ -269,8 +281,7 @@ class Renderer:
         for paint, stroke_width in strokes:
             ring = _stroke_polygons(shape, [(p - origin, c) for p, c in page_paths], stroke_width * scale, align,
                                     coverage)
-            self._composite(paints.evaluate(paint, lx, ly, width, height, self.image) * ring[..., None],
-                            bbox, clip, opacity)
+            self._composite(painted(paint, ring), bbox, clip, opacity)
 
     def _draw_text(self, node, matrix, clip, opacity):
         spec = text_render.TextSpec(node, self.language)
@@ -315,6 +326,8 @@ class Renderer:
     def _clip_rect(self, matrix, width, height, clip):
         page_h, page_w = self.page.shape[:2]
         corners = _apply(matrix, np.array([[0, 0], [width, 0], [width, height], [0, height]], np.float64))
+        if _covers((page_h, page_w), [corners]):
+            return clip  # a frame around the whole page hides nothing
         mask = _fill_polygons((page_h, page_w), [corners])
         return mask if clip is None else mask * clip
 
@@ -328,6 +341,12 @@ class Renderer:
         self.page[y0:y1, x0:x1] = layer + region * (1.0 - layer[..., 3:4])
 
 
+def _rgba(picture):
+    if picture.shape[2] == 4:
+        return picture
+    return np.concatenate([picture, np.full(picture.shape[:2] + (1,), 255, np.uint8)], axis=2)
+
+
 def _over(top, bottom):
     return top + bottom * (1.0 - top[..., 3:4])
 
@@ -336,7 +355,18 @@ def _fixed(points):
     return np.round(points * 16).astype(np.int32)
 
 
+def _covers(shape, polygons):
+    """Whether the polygons are one upright rectangle over the whole area (the page, its frame)."""
+    if len(polygons) != 1 or len(polygons[0]) != 4:
+        return False
+    xs, ys = polygons[0][:, 0], polygons[0][:, 1]
+    upright = all(np.count_nonzero(values == values.min()) == 2 for values in (xs, ys))
+    return upright and xs.min() <= 0 and ys.min() <= 0 and xs.max() >= shape[1] and ys.max() >= shape[0]
+
+
 def _fill_polygons(shape, polygons):
+    if _covers(shape, polygons):
+        return np.ones(shape, np.float32)
     canvas = np.zeros(shape, np.uint8)
     if polygons:
         cv2.fillPoly(canvas, [_fixed(p) for p in polygons], 255, lineType=cv2.LINE_AA, shift=4)
@@ -360,15 +390,20 @@ def _stroke_polygons(shape, paths, width, align, coverage):
 
 def _unpremultiply(page):
     alpha = page[..., 3:4]
+    if alpha.min() >= 1.0:
+        return np.clip(np.round(page * 255.0), 0, 255).astype(np.uint8)
     colour = np.where(alpha > 1e-6, page[..., :3] / np.maximum(alpha, 1e-6), 0.0)
     rgba = np.concatenate([colour, alpha], axis=2)
     return np.clip(np.round(rgba * 255.0), 0, 255).astype(np.uint8)
 
 
-def export(project_path, output_path):
-    """Renders the project and writes the page to the output path (format by its extension)."""
-    picture = Renderer(project_path).render()
-    if picture[..., 3].min() == 255 or os.path.splitext(output_path)[1].lower() in (".jpg", ".jpeg"):
+def export(project_path, output_path, pictures=None):
+    """Renders the project and writes the page to the output path (format by its extension).
+    `pictures`: {url: RGB or RGBA array} already in memory."""
+    picture = Renderer(project_path, pictures).render()
+    if picture[..., 3].min() == 255:
+        picture = picture[..., :3]
+    elif os.path.splitext(output_path)[1].lower() in (".jpg", ".jpeg"):
         alpha = picture[..., 3:4].astype(np.float32) / 255.0
         flat = picture[..., :3].astype(np.float32) * alpha + 255.0 * (1.0 - alpha)
         picture = np.round(flat).astype(np.uint8)

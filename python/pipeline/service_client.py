@@ -9,6 +9,8 @@ from .service import knows_token, service_token
 
 CONNECT_SECONDS = 5
 READ_SECONDS = 900
+# The service behind each address variable, whatever endpoint of it is called.
+SERVICE_NAMES = {"QUORVIN_OCR_SERVICE_URL": "ocr", "QUORVIN_INPAINT_SERVICE_URL": "inpaint"}
 
 
 class ServiceUnavailable(RuntimeError):
@@ -27,9 +29,10 @@ def call(url_variable, path, body):
     token = service_token()
     if not token:
         raise ServiceUnavailable("no service token")
-    # The service's name is its endpoint's; the token and the body go only to a process that proves it.
-    if not knows_token(base, path.strip("/"), token):
-        raise ServiceUnavailable(f"{base} did not prove it is the {path.strip('/')} service")
+    # The token and the body go only to a process that proves it is the service.
+    name = SERVICE_NAMES.get(url_variable, path.strip("/"))
+    if not knows_token(base, name, token):
+        raise ServiceUnavailable(f"{base} did not prove it is the {name} service")
     session = requests.Session()
     session.trust_env = False  # the services listen on this machine; no proxy stands between
     try:

@@ -5,17 +5,13 @@ import glob
 import os
 import sys
 
-import cv2
-import numpy as np
-
-from . import files, image_io, inpainting, languages, layout, messages, project_doc, render, service_client, translators
-from .masking import glyph_mask
+from . import files, languages, messages, service_client, stage_work, translators
+from .stage_work import FORMAT_VERSION, read_record
 
 STAGES = ("ocr", "mask", "inpaint", "translate", "layout")
 OUTPUTS = {"ocr": "ocr.json", "mask": "mask.png", "inpaint": "inpainted.png", "translate": "translations.json",
            "layout": "project.json"}
 PAUSE_MARKER = ".paused"
-FORMAT_VERSION = 1
 
 
 class StageError(RuntimeError):
@@ -69,10 +65,10 @@ class Pipeline:
         if not os.path.isfile(path):
             return False
         if stage == "ocr":
-            record = _read_record(path)
+            record = read_record(path)
             return record is not None and record.get("sourceLang") == self.source_lang
         if stage == "translate":
-            record = _read_record(path)
+            record = read_record(path)
             return (record is not None and record.get("targetLang") == self.target_lang
                     and record.get("sourceLang") == self.source_lang)
         return True
@@ -87,6 +83,8 @@ class Pipeline:
 
     def source_rgb(self):
         if self._rgb is None:
+            from . import image_io
+
             try:
                 self._rgb = image_io.load_rgb(self.source_path())
             except image_io.ImageError as error:
@@ -101,29 +99,37 @@ class Pipeline:
         return name if isinstance(name, str) and name.strip() else os.path.basename(self.source_path())
 
     def blocks(self):
-        record = _read_record(self.path("ocr.json"))
+        record = read_record(self.path("ocr.json"))
         if record is None:
             raise StageError(messages.text("internal", detail="ocr.json"))
         return record.get("blocks") or []
+
+    def _served(self, url_variable, path, body):
+        """Whether a resident service did the work; if not, the log says why and the caller does it."""
+        try:
+            return service_client.call(url_variable, path, body)
+        except service_client.ServiceUnavailable as reason:
+            log(f"{path.strip('/')} runs in the pipeline: {reason}")
+            return None
 
     # --- stages ---
 
     def _ocr(self):
         self.progress("ocr", 5, messages.text("ocr"))
-        rgb = self.source_rgb()
-        height, width = rgb.shape[:2]
-        try:
-            answer = service_client.call("QUORVIN_OCR_SERVICE_URL", "/ocr",
-                                         {"imagePath": self.source_path(), "sourceLang": self.source_lang})
-            blocks = answer.get("blocks") or []
-        except service_client.ServiceUnavailable as reason:
-            log(f"recognition runs in the pipeline: {reason}")
+        # The service also draws ocr_debug.png, with the page it has read already.
+        answer = self._served("QUORVIN_OCR_SERVICE_URL", "/ocr", {
+            "imagePath": self.source_path(), "sourceLang": self.source_lang, "debugPath": self.path("ocr_debug.png")})
+        if answer is not None:
+            blocks, width, height = answer.get("blocks") or [], answer.get("width"), answer.get("height")
+        else:
+            rgb = self.source_rgb()
+            height, width = rgb.shape[:2]
             if self._recogniser is None:
                 from .recognition import Recogniser
 
                 self._recogniser = Recogniser(log)
             blocks = self._recogniser.recognise(rgb, self.source_lang)
-        image_io.save_image(self.path("ocr_debug.png"), _debug_picture(rgb, blocks))
+            stage_work.write_debug_picture(rgb, blocks, self.path("ocr_debug.png"))
         files.write_json_atomic(self.path("ocr.json"), {
             "version": FORMAT_VERSION, "sourceLang": self.source_lang, "width": width, "height": height,
             "blocks": blocks})
@@ -131,23 +137,28 @@ class Pipeline:
 
     def _mask(self):
         self.progress("mask", 30, messages.text("mask"))
-        mask = glyph_mask(self.source_rgb(), self.blocks())
-        image_io.save_image(self.path("mask.png"), mask)
+        body = {"imagePath": self.source_path(), "ocrPath": self.path("ocr.json"), "outputPath": self.path("mask.png")}
+        if self._served("QUORVIN_INPAINT_SERVICE_URL", "/mask", body) is None:
+            self.blocks()  # an unreadable ocr.json is the user's error line, not a fault
+            try:
+                stage_work.write_mask(body["imagePath"], body["ocrPath"], body["outputPath"])
+            except stage_work.WorkError as error:
+                raise StageError(messages.text("source_unreadable", detail=error)) from None
 
     def _inpaint(self):
         self.progress("inpaint", 40, messages.text("inpaint"))
-        model = (os.environ.get("QUORVIN_INPAINT_MODEL") or inpainting.DEFAULT_MODEL).strip().lower()
+        # The service picks its default model when none is set.
+        model = (os.environ.get("QUORVIN_INPAINT_MODEL") or "").strip().lower()
         body = {"imagePath": self.source_path(), "maskPath": self.path("mask.png"), "model": model,
                 "outputPath": self.path("inpainted.png")}
-        try:
-            service_client.call("QUORVIN_INPAINT_SERVICE_URL", "/inpaint", body)
-        except service_client.ServiceUnavailable as reason:
-            log(f"inpainting runs in the pipeline: {reason}")
+        if self._served("QUORVIN_INPAINT_SERVICE_URL", "/inpaint", body) is None:
+            from . import image_io, inpainting
+
             if self._inpainter is None:
                 self._inpainter = inpainting.Inpainter(log)
             try:
                 inpainting.inpaint_file(self._inpainter, body["imagePath"], body["maskPath"], body["outputPath"],
-                                        model)
+                                        model or inpainting.DEFAULT_MODEL)
             except image_io.ImageError as error:
                 raise StageError(messages.text("source_unreadable", detail=error)) from None
         self.progress("inpaint", 60, messages.text("inpaint_done"))
@@ -182,44 +193,20 @@ class Pipeline:
 
     def _layout(self):
         self.progress("layout", 85, messages.text("layout"))
-        record = _read_record(self.path("translations.json")) or {}
-        texts = {item.get("id"): item.get("text") for item in record.get("items") or [] if isinstance(item, dict)}
-        try:
-            background = image_io.load_rgb(self.path("inpainted.png"))
-        except image_io.ImageError as error:
-            raise StageError(messages.text("internal", detail=error)) from None
-        height, width = background.shape[:2]
-        nodes = layout.layout_page(self.blocks(), texts, background, self.target_lang)
-        document = project_doc.build(self.file_name(), self.path("inpainted.png"), width, height,
-                                     self.target_lang, nodes)
-        files.write_bytes_atomic(self.path("project.json"), project_doc.write(document).encode("utf-8"))
-        # The cover is rendered here, with everything loaded, so completion needs no process of its own.
-        try:
-            render.export(self.path("project.json"), self.path("cover.png"))
-        except (render.RenderError, OSError) as error:
-            log(f"cover.png not rendered ({error}); completion renders it")
-        note = record.get("note")
+        # The cover is rendered with the project, so completion needs no process of its own.
+        body = {"ocrPath": self.path("ocr.json"), "translationsPath": self.path("translations.json"),
+                "backgroundPath": self.path("inpainted.png"), "targetLang": self.target_lang,
+                "fileName": self.file_name(), "projectPath": self.path("project.json"),
+                "coverPath": self.path("cover.png")}
+        if self._served("QUORVIN_INPAINT_SERVICE_URL", "/layout", body) is None:
+            self.blocks()
+            try:
+                stage_work.write_layout(body["ocrPath"], body["translationsPath"], body["backgroundPath"],
+                                        self.target_lang, body["fileName"], body["projectPath"], body["coverPath"],
+                                        log)
+            except stage_work.WorkError as error:
+                raise StageError(messages.text("internal", detail=error)) from None
+        note = (read_record(self.path("translations.json")) or {}).get("note")
         # The last word the user sees says when the boxes still hold the original text.
         message = messages.text(note) if note in ("no_translator", "same_language") else messages.text("layout_done")
         self.progress("layout", 95, message)
-
-
-def _read_record(path):
-    try:
-        record = files.read_json(path)
-    except (OSError, ValueError):
-        return None
-    return record if isinstance(record, dict) and record.get("version") == FORMAT_VERSION else None
-
-
-def _debug_picture(rgb, blocks):
-    picture = np.ascontiguousarray(rgb.copy())
-    for block in blocks:
-        for line in block.get("lines") or []:
-            x0, y0, x1, y1 = (int(v) for v in line["box"])
-            cv2.rectangle(picture, (x0, y0), (x1, y1), (230, 40, 40), 1)
-        x0, y0, x1, y1 = (int(v) for v in block["box"])
-        cv2.rectangle(picture, (x0 - 3, y0 - 3), (x1 + 3, y1 + 3), (30, 160, 60), 2)
-        cv2.putText(picture, str(block.get("id", "")), (x0, max(12, y0 - 6)), cv2.FONT_HERSHEY_SIMPLEX, 0.5,
-                    (30, 160, 60), 1, cv2.LINE_AA)
-    return picture

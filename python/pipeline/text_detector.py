@@ -16,6 +16,12 @@ SIZE_STEP = 320
 MAX_PIXELS = 1280 * 960
 # Longest side the network sees: a thin strip padded to the step would otherwise cost a huge network.
 MAX_SIDE = 2560
+# Network sizes (height, width) that most pages fit: portrait and landscape pages, phone screenshots.
+# A page goes into one of them when that shrinks it by little and does not cost a far larger pass than
+# its own size would, so it needs no network set up for it.
+SHAPES = ((1280, 960), (960, 1280), (1920, 960), (960, 1920))
+MAX_FIT_SHRINK = 0.9
+MAX_FIT_GROWTH = 3
 MEAN = np.array([0.485, 0.456, 0.406], np.float32)
 STD = np.array([0.229, 0.224, 0.225], np.float32)
 PIXEL_THRESHOLD = 0.3
@@ -43,26 +49,39 @@ class TextDetector:
         with open(path, "rb") as handle:
             self._model = np.frombuffer(handle.read(), np.uint8)
         self._networks = {}
+        self._building = {}
         self._lock = threading.Lock()
         self.prepare((SIZE_STEP, SIZE_STEP))  # a file OpenCV cannot load fails here, not on the first page
 
     def prepare(self, shape):
-        """The network of a padded size, set up by a first pass (which takes seconds) when new."""
+        """The network of a padded size, set up by a first pass (which takes seconds) when new; pages
+        of the sizes set up already do not wait meanwhile."""
+        shape = tuple(shape)
         with self._lock:
+            building = self._building.setdefault(shape, threading.Lock())
+        with building:
             network = self._networks.get(shape)
             if network is None:
                 network = cv2.dnn.readNetFromONNX(self._model)
-                network.setInput(np.zeros((1, 3) + tuple(shape), np.float32))
+                network.setInput(np.zeros((1, 3) + shape, np.float32))
                 network.forward()
-                self._networks[shape] = network
+                with self._lock:
+                    self._networks[shape] = network
             return network
 
     @staticmethod
     def padded_shape(height, width):
         """(scale, scaled height, scaled width, padded height, padded width) of a page."""
         scale = min(1.0, (MAX_PIXELS / float(height * width)) ** 0.5, MAX_SIDE / float(max(height, width)))
+        fitted = min(SHAPES, key=lambda shape: (-min(scale, shape[0] / height, shape[1] / width), shape[0] * shape[1]))
+        fitted_scale = min(scale, fitted[0] / height, fitted[1] / width)
+        if fitted_scale >= MAX_FIT_SHRINK * scale:
+            scale = fitted_scale
         scaled_w, scaled_h = max(1, int(round(width * scale))), max(1, int(round(height * scale)))
         padded_h, padded_w = (-(-scaled_h // SIZE_STEP)) * SIZE_STEP, (-(-scaled_w // SIZE_STEP)) * SIZE_STEP
+        if (fitted_scale >= MAX_FIT_SHRINK * scale and scaled_h <= fitted[0] and scaled_w <= fitted[1]
+                and fitted[0] * fitted[1] <= MAX_FIT_GROWTH * padded_h * padded_w):
+            padded_h, padded_w = fitted
         return scale, scaled_h, scaled_w, padded_h, padded_w
 
     def detect(self, rgb):

@@ -72,3 +72,26 @@ def test_every_weight_of_every_font_has_its_files(staged_fonts, entry):
         faces = fonts.editor_faces(entry["id"], weight)
         assert faces and all(face.has("A") or face.ranges for face in faces)
         assert any(face.font(24).getlength("A") > 0 for face in faces)
+
+
+def test_a_woff2_face_unpacked_once_draws_exactly_as_the_woff2_file(staged_fonts, monkeypatch, tmp_path):
+    face = next(f for f in fonts.face_chain("alibaba-puhuiti", language="zh") if f.path.endswith("-regular.woff2"))
+    fonts._truetype.cache_clear()
+    packed = face.font(23)
+    monkeypatch.setenv("QUORVIN_DATA_DIR", str(tmp_path))
+    assert fonts.unpack_woff2([face.path, face.path]) == []
+    fonts._truetype.cache_clear()
+    unpacked = face.font(23)
+    assert os.path.dirname(unpacked.path) == str(tmp_path / "cache" / "fonts")
+    for text in ("你好，世界！", "MORNING, Ana?"):
+        assert unpacked.getlength(text) == packed.getlength(text) and unpacked.getbbox(text) == packed.getbbox(text)
+        assert bytes(unpacked.getmask(text)) == bytes(packed.getmask(text))
+    fonts._truetype.cache_clear()
+
+
+def test_a_face_that_cannot_be_unpacked_is_named_and_leaves_no_copy(staged_fonts, monkeypatch, tmp_path):
+    broken = tmp_path / "broken.woff2"
+    broken.write_bytes(b"wOF2" + b"\0" * 60)
+    monkeypatch.setenv("QUORVIN_DATA_DIR", str(tmp_path))
+    assert fonts.unpack_woff2([str(broken)]) == ["broken.woff2"]
+    assert not (tmp_path / "cache" / "fonts").exists() or not any((tmp_path / "cache" / "fonts").iterdir())

@@ -131,13 +131,18 @@ def test_the_pipeline_uses_the_resident_services(work_dir, tmp_path):
     try:
         assert ocr.first_line["type"] == inpaint.first_line["type"] == "ready"
         result, events = run(work_dir, QUORVIN_OCR_SERVICE_URL=ocr.url, QUORVIN_INPAINT_SERVICE_URL=inpaint.url,
-                             QUORVIN_SERVICE_TOKEN=TOKEN, QUORVIN_DATA_DIR=data_dir)
+                             QUORVIN_SERVICE_TOKEN=TOKEN, QUORVIN_DATA_DIR=data_dir, PYTHONPROFILEIMPORTTIME="1")
     finally:
         ocr.stop()
         inpaint.stop()
     assert result.returncode == 0, result.stderr
     assert "runs in the pipeline" not in result.stderr
-    assert events[-1]["type"] == "completed" and (work_dir / "inpainted.png").is_file()
+    # The image work is the services': the pipeline process spends no time loading it.
+    imported = {line.rsplit("|", 1)[-1].strip() for line in result.stderr.splitlines() if line.startswith("import time:")}
+    assert "requests" in imported and not imported & {"cv2", "numpy", "PIL.Image"}
+    assert events[-1]["type"] == "completed"
+    for name in ("ocr_debug.png", "mask.png", "inpainted.png", "cover.png"):
+        assert (work_dir / name).is_file()
     assert project_texts(work_dir) == [b["text"] for b in make_page("zh", "gradient").blocks]
 
 

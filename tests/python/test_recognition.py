@@ -162,3 +162,19 @@ def test_of_two_readings_the_surer_is_kept_and_spaces_are_never_dropped(first, s
     from pipeline.detected_lines import _surer
 
     assert _surer(first, second)[0] == chosen
+
+
+@pytest.mark.parametrize("height,width,network", [
+    (1200, 1600, (960, 1280)), (1600, 1200, (1280, 960)),  # comic pages
+    (2400, 1080, (1920, 960)), (2532, 1170, (1920, 960)), (1334, 750, (1920, 960)),  # phone screenshots
+    (1080, 1920, (960, 1920)), (600, 800, (1280, 960)), (1000, 1000, (1280, 960)),
+    (100, 100, (320, 320)),  # a far smaller pass than any network kept ready
+    (2000, 2000, (1280, 1280)),  # would shrink too much to fit one
+])
+def test_common_pages_share_the_networks_kept_ready(height, width, network):
+    from pipeline.text_detector import MAX_PIXELS, MAX_SIDE, TextDetector
+
+    scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
+    assert (padded_h, padded_w) == network and scaled_h <= padded_h and scaled_w <= padded_w
+    # Fitting a shared network costs the text at most a tenth of its size.
+    assert scale >= 0.9 * min(1.0, (MAX_PIXELS / (height * width)) ** 0.5, MAX_SIDE / max(height, width))

@@ -138,8 +138,8 @@ def test_a_taken_port_is_reported_as_in_use(services):
             service.stop()
 
 
-def _inpaint(service, body, token=TOKEN):
-    return requests.post(service.url + "/inpaint", json=body, headers={"X-Quorvin-Token": token}, timeout=60)
+def _inpaint(service, body, token=TOKEN, endpoint="/inpaint"):
+    return requests.post(service.url + endpoint, json=body, headers={"X-Quorvin-Token": token}, timeout=60)
 
 
 def test_inpaint_fills_the_mask_and_writes_the_output(services, tmp_path):
@@ -159,12 +159,19 @@ def test_inpaint_fills_the_mask_and_writes_the_output(services, tmp_path):
     assert "Navier-Stokes" in log  # no model file here: the log says what does the work
 
 
-@pytest.mark.parametrize("body,status,needle", [
-    ({"maskPath": "m.png", "outputPath": "o.png"}, 400, "imagePath is required"),
-    ({"imagePath": "/no/such.png", "maskPath": "/no/mask.png", "outputPath": "/tmp/o.png"}, 422, "not found"),
+@pytest.mark.parametrize("endpoint,body,status,needle", [
+    ("/inpaint", {"maskPath": "m.png", "outputPath": "o.png"}, 400, "imagePath is required"),
+    ("/inpaint", {"imagePath": "/no/such.png", "maskPath": "/no/mask.png", "outputPath": "/tmp/o.png"}, 422,
+     "not found"),
+    ("/mask", {"imagePath": "/no/such.png", "outputPath": "/tmp/m.png"}, 400, "ocrPath is required"),
+    ("/mask", {"imagePath": "/no/such.png", "ocrPath": "/no/ocr.json", "outputPath": "/tmp/m.png"}, 422,
+     "Cannot read ocr.json"),
+    ("/layout", {"ocrPath": "/no/ocr.json", "translationsPath": "/no/t.json", "backgroundPath": "/no/bg.png",
+                 "targetLang": "en", "fileName": "a.png", "projectPath": "/no/p.json", "coverPath": "/no/c.png"},
+     422, "Cannot read ocr.json"),
 ])
-def test_inpaint_errors_come_back_as_json(services, body, status, needle):
-    reply = _inpaint(services("inpaint"), body)
+def test_page_work_errors_come_back_as_json(services, endpoint, body, status, needle):
+    reply = _inpaint(services("inpaint"), body, endpoint=endpoint)
     assert reply.status_code == status and needle in reply.json()["error"]
 
 
@@ -185,3 +192,24 @@ def test_ocr_recognises_a_page(services, tmp_path):
     answer = reply.json()
     assert (answer["width"], answer["height"]) == (1600, 1200)
     assert [block["text"] for block in answer["blocks"]] == page.text
+
+
+def test_background_set_up_runs_only_between_requests_and_stops_at_a_failure():
+    from pipeline import service
+
+    ran, logged = [], []
+    done = threading.Event()
+
+    def fail():
+        raise RuntimeError("no such model")
+
+    def log(text):
+        logged.append(text)
+        done.set()
+
+    with service._requests:
+        service.when_idle([lambda: ran.append(1), fail, lambda: ran.append(2)], log)
+        time.sleep(0.3)
+        assert ran == []
+    assert done.wait(10)
+    assert ran == [1] and logged == ["background set-up stopped: RuntimeError: no such model"]
