@@ -146,6 +146,51 @@ def test_the_pipeline_uses_the_resident_services(work_dir, tmp_path):
     assert project_texts(work_dir) == [b["text"] for b in make_page("zh", "gradient").blocks]
 
 
+class DyingService(http.server.BaseHTTPRequestHandler):
+    """Proves it is the service, as a genuine one would, then dies on every piece of work."""
+
+    name = None
+
+    def do_GET(self):  # noqa: N802 - the base class names it so
+        from pipeline.service import proof
+
+        nonce = self.headers.get("X-Quorvin-Challenge", "")
+        body = json.dumps({"service": self.name, "proof": proof(TOKEN, self.name, self.server.server_address[1],
+                                                                nonce)}).encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):  # noqa: N802
+        self.connection.close()  # as a killed process: no answer at all
+
+    def log_message(self, *args):
+        pass
+
+
+def test_services_that_die_mid_request_leave_every_stage_to_the_pipeline(work_dir):
+    servers = {}
+    for name in ("ocr", "inpaint"):
+        servers[name] = http.server.ThreadingHTTPServer(("127.0.0.1", 0), type(name, (DyingService,), {"name": name}))
+        threading.Thread(target=servers[name].serve_forever, daemon=True).start()
+    try:
+        result, events = run(work_dir, QUORVIN_SERVICE_TOKEN=TOKEN,
+                             **{f"QUORVIN_{name.upper()}_SERVICE_URL": f"http://127.0.0.1:{server.server_address[1]}"
+                                for name, server in servers.items()})
+    finally:
+        for server in servers.values():
+            server.shutdown()
+            server.server_close()
+    assert result.returncode == 0, result.stderr
+    for endpoint in ("ocr", "mask", "inpaint", "layout"):
+        assert f"{endpoint} runs in the pipeline" in result.stderr
+    assert events[-1]["type"] == "completed"
+    for name in ("ocr_debug.png", "mask.png", "inpainted.png", "project.json", "cover.png"):
+        assert (work_dir / name).is_file()
+    assert project_texts(work_dir) == [b["text"] for b in make_page("zh", "gradient").blocks]
+
+
 def test_a_cover_renders_from_the_pipelines_project(work_dir):
     assert run(work_dir)[0].returncode == 0
     result = subprocess.run([PYTHON, script("export_translated.py"), "--project", str(work_dir / "project.json"),
