@@ -23,6 +23,9 @@ MIN_TEXTURE_SPREAD = 12.0
 # Mean squared difference to the shifted ground, as a share of an unrelated pair's.
 REPEAT_ERROR = 0.12
 HALF_SHIFT_ERROR = 0.4
+# The ground's period is sought in at most this many pixels each way around the middle of a window:
+# the transforms of a page-sized window would take gigabytes and tens of seconds.
+PERIOD_SAMPLE = 1024
 
 
 def models_dir():
@@ -77,6 +80,8 @@ def _period(grey, known):
 
     The mean squared difference between the ground and its shifted self is taken over the pixels
     known at both ends, for every shift at once through Fourier transforms."""
+    top, left = (max(0, (extent - PERIOD_SAMPLE) // 2) for extent in grey.shape)
+    grey, known = (part[top:top + PERIOD_SAMPLE, left:left + PERIOD_SAMPLE] for part in (grey, known))
     values = grey[known].astype(np.float64)
     if values.size < 400 or values.std() < MIN_TEXTURE_SPREAD:
         return None

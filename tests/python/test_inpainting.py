@@ -140,3 +140,20 @@ def test_a_repeating_ground_is_restored_where_text_was(kind):
     picture[hole] = 255
     filled = inpainting.classical(picture, hole)
     assert np.abs(filled.astype(int) - ground)[hole].max() < 10
+
+
+def test_a_page_wide_repeating_ground_is_restored_with_transforms_of_bounded_size(monkeypatch):
+    # Text all over a large hatched page makes one window as large as the page: its period is
+    # found from part of it, not from page-sized transforms (gigabytes on a scanned page).
+    ground = _repeating_ground("hatching", size=(2600, 1800))
+    hole = np.zeros(ground.shape[:2], bool)
+    for top in range(40, 1760, 48):
+        hole[top:top + 24, 40:2560] = True
+    picture = ground.copy()
+    picture[hole] = 255
+    shapes = []
+    transform = np.fft.rfft2
+    monkeypatch.setattr(np.fft, "rfft2", lambda image, shape: shapes.append(shape) or transform(image, shape))
+    filled = inpainting.classical(picture, hole)
+    assert np.abs(filled.astype(int) - ground)[hole].max() < 10
+    assert shapes and max(height * width for height, width in shapes) < 1200 * 1200
