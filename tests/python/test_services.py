@@ -181,6 +181,19 @@ def test_inpaint_refuses_requests_without_the_token(services, tmp_path):
     assert reply.status_code == 403 and not (tmp_path / "x").exists()
 
 
+def test_no_endpoint_that_writes_files_works_without_the_token(services, tmp_path):
+    service = services("inpaint")
+    written = {"/mask": "outputPath", "/inpaint": "outputPath", "/layout": "projectPath"}
+    for endpoint, key in written.items():
+        body = {name: str(tmp_path / name) for name in ("imagePath", "maskPath", "ocrPath", "translationsPath",
+                                                        "backgroundPath", "coverPath", "fileName")}
+        body[key] = str(tmp_path / "written")
+        for token in ("nope", ""):
+            reply = _inpaint(service, body, token=token, endpoint=endpoint)
+            assert reply.status_code == 403, endpoint
+    assert not any(tmp_path.glob("written*")) and not (tmp_path / "coverPath").exists()
+
+
 def test_ocr_recognises_a_page(services, tmp_path):
     service = services("ocr")
     page = make_page("en", "plain")
