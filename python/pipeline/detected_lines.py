@@ -265,7 +265,7 @@ def outlined_fill(contrast):
     common colour, so that counters showing the ground through a letter stay out."""
     gray = cv2.cvtColor(contrast.rgb, cv2.COLOR_RGB2GRAY).astype(np.int16)
     best = None
-    for outline_polarity, sign in (("dark", -1), ("light", 1)):
+    for sign in (-1, 1):  # a dark outline, then a light one
         evidence = np.maximum(sign * contrast.signed, 0)
         values = evidence[evidence > MIN_THRESHOLD]
         if values.size < MIN_FILL_PIXELS:
