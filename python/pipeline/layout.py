@@ -219,6 +219,12 @@ def text_node(block, text, background, target_lang, region=None):
             centre = x + w / 2
             w = int(min(width, np.ceil(widest) + 2))
             x = int(max(0, min(width - w, centre - w / 2)))
+        else:
+            # Lines of even length, as a letterer sets them; the slack keeps the editor's own wrapping,
+            # measured a little differently, on the same breaks.
+            balanced = text_layout.balanced_width(text, style.resized(size), w) + int(np.ceil(size * 0.25))
+            if balanced < w:
+                x, w = int(round(x + (w - balanced) / 2)), balanced
         needed = line_height * len(lines)
         if needed > h:
             # Even the smallest size overflows: the box grows around its centre, inside the page.

@@ -59,7 +59,10 @@ def runs(text, chain):
 
 def direction(text):
     """"rtl" for text of right-to-left scripts, else None (left to right)."""
-    return "rtl" if any(0x0590 <= ord(c) <= 0x08FF or 0xFB1D <= ord(c) <= 0xFEFF for c in text) else None
+    # Hebrew and Arabic, with their presentation forms; the vertical and small forms between those
+    # (U+FE00-FE6F: a column's punctuation) run left to right.
+    return "rtl" if any(0x0590 <= ord(c) <= 0x08FF or 0xFB1D <= ord(c) <= 0xFDFF or 0xFE70 <= ord(c) <= 0xFEFE
+                        for c in text) else None
 
 
 def run_width(face, piece, size, letter_spacing):
@@ -189,3 +192,20 @@ def fit(text, base_style, width, height, wrap="normal", line_height_ratio=1.2, m
         style = base_style.resized(min_size)
         best = (int(min_size), break_lines(text, style, width, wrap))
     return best
+
+
+
+def balanced_width(text, style, width, wrap="normal"):
+    """The narrowest width, at most `width`, that wraps the text into as few lines as `width` does,
+    so that the lines come out of even length instead of a full line and a short last one."""
+    count = len(break_lines(text, style, width, wrap))
+    if count < 2:
+        return width
+    low, high = 1, int(width)
+    while low < high:
+        middle = (low + high) // 2
+        if len(break_lines(text, style, middle, wrap)) <= count:
+            high = middle
+        else:
+            low = middle + 1
+    return high

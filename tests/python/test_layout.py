@@ -249,3 +249,23 @@ def test_project_document_has_the_editor_form():
 ])
 def test_colour_texts(text, expected):
     assert colours.parse(text) == pytest.approx(expected)
+
+
+@pytest.mark.parametrize("text,expected", [
+    ("︒落们", None), ("它日我", None), ("﹁你好﹂", None), ("Hello", None),  # a column's punctuation forms
+    ("שלום", "rtl"), ("مرحبا", "rtl"), ("\ufb1f", "rtl"), ("\ufdf2", "rtl"), ("\ufe8d", "rtl"),
+])
+def test_only_hebrew_and_arabic_run_right_to_left(text, expected):
+    assert text_layout.direction(text) == expected
+
+
+@pytest.mark.parametrize("text,lang", [("暴风雨越来越近了。", "zh"), ("没有人知道那天晚上发生了什么。", "zh"),
+                                       ("Meanwhile, at the old harbour...", "en")])
+def test_wrapped_lines_come_out_of_even_length(text, lang):
+    style = text_layout.Style(fonts.normalise_font_id(None, lang, text), 28, language=lang)
+    width = text_layout.measure(text, style) * 0.8  # two lines, the second short when filled greedily
+    greedy = text_layout.break_lines(text, style, width)
+    balanced = text_layout.break_lines(text, style, text_layout.balanced_width(text, style, width))
+    assert len(balanced) == len(greedy) == 2
+    lengths = [text_layout.measure(line, style) for line in balanced]
+    assert min(lengths) >= 0.6 * max(lengths) > 0
