@@ -1,5 +1,6 @@
 // The editor's PNG export and the export script render the same saved document alike: the mean
-// absolute pixel difference stays under 2 %; the text boxes' ink offsets are printed for the record.
+// absolute pixel difference stays under 2 % and no text grows ink far from the other's; the text boxes'
+// ink offsets are printed for the record.
 // QV_KEEP_RENDERS=1 keeps the renders for a look.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -42,6 +43,11 @@ const DOCUMENTS = {
     text('stroked', 'Outlined words', 'roboto', 60, 120, { fontWeight: 700, stroke: '#ffffff', strokeWidth: 4, fill: '#dc2626' }),
     { tag: 'Rect', id: 'box', x: 100, y: 400, width: 400, height: 260, cornerRadius: 24, fill: '#60a5fa', stroke: '#1e3a8a', strokeWidth: 6 },
     { tag: 'Ellipse', id: 'ring', x: 560, y: 700, width: 240, height: 240, fill: '#f59e0b', opacity: 0.6, stroke: '#000000', strokeWidth: 3 },
+  ],
+  // Captions as the engine writes them: white words in a dark outline, whose sharp corners must not grow spikes.
+  'outlined captions': () => [
+    text('caption', '暴风雨越来越近了。', 'alibaba-puhuiti', 60, 120, { fontSize: 56, width: 600, height: 80, fill: '#ffffff', stroke: [{ type: 'solid', color: '#191919', style: { strokeWidth: 6 } }], strokeWidth: 6 }),
+    text('latin', 'WAIT! NOW!', 'roboto', 60, 400, { fontSize: 72, fontWeight: 700, width: 600, height: 100, fill: '#ffffff', stroke: '#191919', strokeWidth: 8 }),
   ],
   'gradients and rotation': () => [
     text('turned', 'Rotated caption', 'open-sans', 160, 120, { rotation: 15 }),
@@ -98,8 +104,10 @@ test('the editor export and the export script agree on documents of several scri
     index += 1;
   }
   console.log(`renderer agreement: ${JSON.stringify(figures)}`);
-  for (const [name, { meanPercent, offsets }] of Object.entries(figures)) {
+  for (const [name, { meanPercent, offsets, stray }] of Object.entries(figures)) {
     assert.ok(meanPercent < 2, `${name}: mean difference ${meanPercent} %`);
+    // Ink of one render far from any of the other's: spikes on outlines, dropped strokes.
+    for (const [id, pixels] of Object.entries(stray)) assert.ok(pixels <= 20, `${name}/${id}: ${pixels} stray ink pixels`);
     // Across: every text box within 2 px. Down: the export script's vertical metrics differ per script
     // (recorded above), so only a gross misplacement fails.
     for (const [id, offset] of Object.entries(offsets)) {
