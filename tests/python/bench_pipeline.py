@@ -7,7 +7,7 @@ outside their region or overlapping, words broken across lines, and seconds per 
 beside them the same reading figures of two anchors on the same pages: the raw PP-OCR models
 (detector and recogniser) and the detector with Tesseract reading each line.
 
-    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--keep FOLDER]
+    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--typeface serif] [--keep FOLDER]
 """
 
 import argparse
@@ -30,7 +30,7 @@ from PIL import Image  # noqa: E402
 
 import fakes  # noqa: E402
 import page_scores  # noqa: E402
-from comic_pages import KINDS, LANGUAGES, SENTENCES, make_comic_page  # noqa: E402
+from comic_pages import KINDS, LANGUAGES, SENTENCES, TYPEFACES, make_comic_page  # noqa: E402
 from conftest import PYTHON, script  # noqa: E402
 from test_services import TOKEN, Service, free_port  # noqa: E402
 
@@ -156,6 +156,8 @@ def main():
     parser.add_argument("--languages", default=",".join(LANGUAGES))
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--keep", default=None, help="keep the work folders here")
+    parser.add_argument("--typeface", default="sans", choices=sorted(TYPEFACES),
+                        help="the face the pages are lettered in")
     args = parser.parse_args()
     from pipeline import recognition
 
@@ -180,7 +182,7 @@ def main():
             for lang in args.languages.split(","):
                 for kind in args.kinds.split(","):
                     for seed in range(args.first_seed, args.first_seed + args.seeds):
-                        page = make_comic_page(lang, kind, seed)
+                        page = make_comic_page(lang, kind, seed, typeface=args.typeface)
                         folder = os.path.join(root, f"{lang}-{kind.replace(' ', '-')}-{seed}")
                         wall, cpu = run_page(page, folder, env)
                         row = page_figures(page, folder)

@@ -11,6 +11,10 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 NOTO_CJK_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+# (regular, bold) faces of a page; the serif pair checks that reading does not lean on one face.
+TYPEFACES = {"sans": (NOTO_CJK, NOTO_CJK_BOLD),
+         "serif": ("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+                   "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc")}
 CJK_INDEX = {"en": 2, "zh": 2, "cht": 3, "jp": 0, "kor": 1}
 LANGUAGES = ("en", "zh", "cht", "jp", "kor")
 
@@ -49,8 +53,8 @@ class ComicPage:
         self.image, self.clean, self.ink, self.boxes, self.lang, self.kind = image, clean, ink, boxes, lang, kind
 
 
-def _font(lang, size, bold=False):
-    return ImageFont.truetype(NOTO_CJK_BOLD if bold else NOTO_CJK, size, index=CJK_INDEX[lang])
+def _font(lang, size, bold=False, typeface="sans"):
+    return ImageFont.truetype(TYPEFACES[typeface][1 if bold else 0], size, index=CJK_INDEX[lang])
 
 
 # --- backgrounds ---
@@ -164,7 +168,7 @@ def _place(page, layer, centre, angle):
     return ink
 
 
-def make_comic_page(lang, kind, seed=0, size=(1600, 1200)):
+def make_comic_page(lang, kind, seed=0, size=(1600, 1200), typeface="sans"):
     """A page of one kind in one language, with the truth about every text box on it."""
     rng = np.random.default_rng(zlib.crc32(f"{lang}|{kind}|{seed}".encode()))
     width, height = size
@@ -184,11 +188,11 @@ def make_comic_page(lang, kind, seed=0, size=(1600, 1200)):
         spots = [(width * 0.3, height * 0.2), (width * 0.68, height * 0.48)]
         for index, centre in enumerate(spots):
             lines = sentences[order[index]]
-            face = _font(lang, int(rng.integers(32, 44)), bold=True)
+            face = _font(lang, int(rng.integers(32, 44)), bold=True, typeface=typeface)
             layers.append((lines, face, centre, False, (255, 255, 255), (0, 0, 0), 0, None))
         for index, (x0, y0) in enumerate([(120, 760), (860, 900)]):
             lines = sentences[order[2 + index]]
-            face = _font(lang, int(rng.integers(24, 32)))
+            face = _font(lang, int(rng.integers(24, 32)), typeface=typeface)
             text_w = max(ImageDraw.Draw(art).textlength(line, font=face) for line in lines)
             box = (x0, y0, int(x0 + text_w + 60), int(y0 + len(lines) * face.size * 1.35 + 40))
             draw.rectangle(box, fill=(15, 15, 15))
@@ -204,7 +208,7 @@ def make_comic_page(lang, kind, seed=0, size=(1600, 1200)):
                 font_size = (14, 22, 40, 60)[index]
             else:
                 font_size = int(rng.integers(26, 40))
-            face = _font(lang, font_size, bold=kind == "sizes over noise" and font_size >= 40)
+            face = _font(lang, font_size, bold=kind == "sizes over noise" and font_size >= 40, typeface=typeface)
             angle = float(rng.uniform(2, 5) * rng.choice([-1, 1])) if kind == "tilted" else 0.0
             layer = _text_layer(lines, face, vertical, (0, 0, 0), None, 1.3 if not vertical else 1.25)
             sx0, sy0, sx1, sy1 = slots[index]
