@@ -158,17 +158,38 @@ _VERTICAL_FORMS = str.maketrans({"，": "︐", "、": "︑", "。": "︒", "："
                                  "ー": "丨", "—": "︱"})
 
 
+def vertical_columns(text, rows):
+    """The text's characters, in their vertical forms, in columns of at most `rows`, first (rightmost)
+    column first. No column begins with closing punctuation or a small kana and none ends with an
+    opening bracket: the character that would stand there moves on to the next column with its
+    neighbour, leaving its column a place short."""
+    columns = [[]]
+    # The rules see the horizontal forms too: "ー" becomes a plain stroke in a column.
+    for unit in text_layout.keep_together([c for c in text if not c.isspace()]):
+        if columns[-1] and len(columns[-1]) + len(unit) > rows:
+            columns.append([])
+        for char in unit.translate(_VERTICAL_FORMS):
+            # A run longer than a whole column is cut where it must be.
+            if len(columns[-1]) == rows:
+                columns.append([])
+            columns[-1].append(char)
+    return columns
+
+
 def vertical_text(text, rows):
     """The text set in columns of `rows` characters, read from right to left, as lines of a
     right-aligned horizontal text box (the columns' characters side by side, right column last).
 
-    Only the last column, the leftmost, can be short; right alignment keeps the rows below its end
-    under the columns they belong to, where padding spaces would be dropped at a line's start."""
-    chars = [c for c in text.translate(_VERTICAL_FORMS) if not c.isspace()]
-    columns = [chars[i:i + rows] for i in range(0, len(chars), rows)] or [[]]
+    The last column, the leftmost, may end early: right alignment keeps the rows below its end under
+    the columns they belong to. A column that ends early elsewhere is filled with ideographic spaces,
+    which keep their place in a line."""
+    columns = vertical_columns(text, rows)
     lines = []
-    for row in range(rows):
-        lines.append("".join(column[row] for column in reversed(columns) if row < len(column)))
+    for row in range(max(len(column) for column in columns)):
+        cells = [column[row] if row < len(column) else text_layout.KEPT_SPACE for column in columns[:-1]]
+        if row < len(columns[-1]):
+            cells.append(columns[-1][row])
+        lines.append("".join(reversed(cells)))
     return "\n".join(lines)
 
 
@@ -177,12 +198,12 @@ def _fit_vertical(text, region, max_size):
     x0, y0, x1, y1 = region
     count = len([c for c in text if not c.isspace()])
     for size in range(max(MIN_FONT_SIZE, max_size), MIN_FONT_SIZE - 1, -1):
-        rows = max(1, int((y1 - y0) // round(size * VERTICAL_ROW)))
-        columns = -(-count // rows)
+        rows = min(count, max(1, int((y1 - y0) // round(size * VERTICAL_ROW))))
+        columns = len(vertical_columns(text, rows))
         if columns * size * VERTICAL_COLUMN <= (x1 - x0):
-            return size, min(rows, count), columns
-    rows = max(1, int((y1 - y0) // round(MIN_FONT_SIZE * VERTICAL_ROW)))
-    return MIN_FONT_SIZE, min(rows, count), -(-count // rows)
+            return size, rows, columns
+    rows = min(count, max(1, int((y1 - y0) // round(MIN_FONT_SIZE * VERTICAL_ROW))))
+    return MIN_FONT_SIZE, rows, len(vertical_columns(text, rows))
 
 
 def text_node(block, text, background, target_lang, region=None):
@@ -197,6 +218,7 @@ def text_node(block, text, background, target_lang, region=None):
     if vertical:
         size, rows, columns = _fit_vertical(text, region, max_size)
         shown = vertical_text(text, rows)
+        rows = shown.count("\n") + 1
         line_height = round(size * VERTICAL_ROW)
         letter_spacing = round(size * (VERTICAL_COLUMN - 1))
         needed_w, needed_h = columns * (size + letter_spacing), rows * line_height

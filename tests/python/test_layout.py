@@ -210,6 +210,33 @@ def test_vertical_sources_are_set_in_columns_for_chinese_and_japanese():
     assert "\n" not in layout.text_node(block, "Where did you put the map?", background, "en")["text"]
 
 
+@pytest.mark.parametrize("text, rows, columns", [
+    # A full stop or an exclamation mark would begin a column: the character before goes with it.
+    ("我们走吧。好的！", 4, ["我们走", "吧︒好", "的︕"]),
+    ("你把地图放在哪里了？", 5, ["你把地图放", "在哪里了︖"]),
+    # Small kana and the prolonged sound mark stay with the character before.
+    ("もう待ってる", 3, ["もう", "待って", "る"]),
+    ("コーヒーをください", 3, ["コ丨", "ヒ丨を", "くださ", "い"]),
+    # An opening bracket goes on with the character after it; the closing one and the stop stay together.
+    ("他说「走吧」。", 3, ["他说", "﹁走", "吧﹂︒"]),
+    # Punctuation already in its vertical form, and an ellipsis.
+    ("我好︒走︕", 2, ["我", "好︒", "走︕"]),
+    ("等等……好", 3, ["等", "等︙︙", "好"]),
+])
+def test_columns_never_begin_with_closing_punctuation_nor_end_with_an_opening_bracket(text, rows, columns):
+    assert ["".join(column) for column in layout.vertical_columns(text, rows)] == columns
+
+
+def test_a_column_that_ends_early_keeps_its_place_in_every_row(tmp_path):
+    # The first column ends a place short: its last row holds an ideographic space that the renderer keeps,
+    # so the row's other characters stay under their own columns.
+    assert layout.vertical_text("我们走吧。好的！", 4) == "的吧我\n︕︒们\n好走"
+    assert layout.vertical_text("他说「走吧」。", 3) == "吧﹁他\n﹂走说\n︒\u3000\u3000"
+    style = _style("alibaba-puhuiti", 30, "zh")
+    assert text_layout.break_lines("︒\u3000\u3000", style, 200) == ["︒\u3000\u3000"]
+    assert text_layout.break_lines("\u3000好 ", style, 200) == ["\u3000好"]
+
+
 def test_a_short_last_column_is_drawn_at_the_top_of_its_own_column(tmp_path):
     background = np.full((400, 400, 3), 255, np.uint8)
     block = _block([150, 20, 250, 380], vertical=True, size=30)
