@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 from PIL import Image
 
+import page_scores
 from pipeline import colours, font_coverage, fonts, layout, project_doc, render, text_layout
 
 
@@ -253,6 +254,24 @@ def test_a_short_last_column_is_drawn_at_the_top_of_its_own_column(tmp_path):
     last_row = slice(node["y"] + node["lineHeight"] * (len(rows) - 1), node["y"] + node["height"])
     assert right_half[last_row].any() and not left_half[last_row].any()
     assert left_half[node["y"]:node["y"] + node["lineHeight"]].any()
+
+
+@pytest.mark.parametrize("angle, vertical, rotation", [
+    (4.0, False, 4.0), (-3.0, False, -3.0),
+    # A hair of tilt is noise, and a column is set upright in its own way.
+    (0.5, False, 0.0), (4.0, True, 0.0),
+])
+def test_a_tilted_source_gets_its_translation_turned_alike_inside_its_region(angle, vertical, rotation):
+    background = np.full((600, 800, 3), 255, np.uint8)
+    block = dict(_block([200, 200, 600, 330], size=30, vertical=vertical), angle=angle)
+    region = [150, 150, 650, 380]
+    node = layout.text_node(block, "Where did you put the map I gave you?", background, "zh" if vertical else "en",
+                            region=region)
+    assert node["rotation"] == rotation
+    x0, y0, x1, y1 = page_scores.node_bounds(node)
+    assert region[0] - 1 <= x0 and region[1] - 1 <= y0 and x1 <= region[2] + 1 and y1 <= region[3] + 1
+    # Turned about its own centre: it stays where the upright box would stand.
+    assert abs((x0 + x1) / 2 - 400) <= 2 and abs((y0 + y1) / 2 - 265) <= 2
 
 
 def test_project_document_has_the_editor_form():
