@@ -13,18 +13,28 @@ import { breakLines } from './lineBreaks';
 // grow spikes past the outline at the sharp turns of CJK glyphs.
 Text.changeAttr('strokeJoin', 'round');
 
-// Lines break where the export script breaks them ("……" stays with the character before it): the text
-// reaches the library already broken, each line measured as the library measures it, so the library's
-// own wrapping keeps it whole.
+// Text is laid out as the export script lays it out. Lines break by its rules ("……" stays with the
+// character before it): the text reaches the library already broken, each line measured as the library
+// measures it, so that its own wrapping keeps the lines whole. The baseline sits where the font's ascent
+// and descent put it, centred in the line; the library would put it at a fixed 0.35 em below the
+// line's middle, a few pixels lower for most faces.
 const libraryDrawData = TextConvert.getDrawData;
-TextConvert.getDrawData = (content: string, style: ITextData): ITextDrawData => libraryDrawData(brokenAsExported(content, style), style);
+TextConvert.getDrawData = (content: string, style: ITextData): ITextDrawData => {
+  const canvas = Platform.canvas;
+  if (canvas && style.__font && typeof content === 'string') {
+    canvas.font = style.__font;
+    const { fontBoundingBoxAscent: ascent, fontBoundingBoxDescent: descent } = canvas.measureText('x');
+    const size = style.fontSize || 12;
+    if (ascent + descent > 0) style.__baseLine = ((style.__lineHeight ?? size) - size) / 2 + size * ascent / (ascent + descent);
+    content = brokenAsExported(content, style, canvas);
+  }
+  return libraryDrawData(content, style);
+};
 
-function brokenAsExported(content: string, style: ITextData): string {
+function brokenAsExported(content: string, style: ITextData, canvas: { measureText(text: string): { width: number } }): string {
   const padding = style.__padding;
   const width = (style.__getInput('width') as number || 0) - (padding ? padding[1] + padding[3] : 0);
-  const canvas = Platform.canvas;
-  if (typeof content !== 'string' || width <= 0 || style.textWrap === 'none' || !canvas || !style.__font) return content;
-  canvas.font = style.__font;
+  if (width <= 0 || style.textWrap === 'none') return content;
   const spacing = style.__letterSpacing || 0;
   const measure = (piece: string) => {
     let total = 0;
