@@ -1,5 +1,6 @@
 """Turning recognised blocks and their translations into the editor's text boxes."""
 
+import math
 import random
 import string
 import time
@@ -19,6 +20,8 @@ BUSY_GROUND = 40.0
 VERTICAL_ROW = 1.05
 VERTICAL_COLUMN = 1.3
 VERTICAL_TARGETS = ("zh", "cht", "jp")
+# Source lines turned this far (degrees) get their translation turned alike; less is upright.
+MIN_TILT, MAX_TILT = 1.0, 15.0
 
 
 def new_node_id(kind="text"):
@@ -158,17 +161,38 @@ _VERTICAL_FORMS = str.maketrans({"，": "︐", "、": "︑", "。": "︒", "："
                                  "ー": "丨", "—": "︱"})
 
 
+def vertical_columns(text, rows):
+    """The text's characters, in their vertical forms, in columns of at most `rows`, first (rightmost)
+    column first. No column begins with closing punctuation or a small kana and none ends with an
+    opening bracket: the character that would stand there moves on to the next column with its
+    neighbour, leaving its column a place short."""
+    columns = [[]]
+    # The rules see the horizontal forms too: "ー" becomes a plain stroke in a column.
+    for unit in text_layout.keep_together([c for c in text if not c.isspace()]):
+        if columns[-1] and len(columns[-1]) + len(unit) > rows:
+            columns.append([])
+        for char in unit.translate(_VERTICAL_FORMS):
+            # A run longer than a whole column is cut where it must be.
+            if len(columns[-1]) == rows:
+                columns.append([])
+            columns[-1].append(char)
+    return columns
+
+
 def vertical_text(text, rows):
     """The text set in columns of `rows` characters, read from right to left, as lines of a
     right-aligned horizontal text box (the columns' characters side by side, right column last).
 
-    Only the last column, the leftmost, can be short; right alignment keeps the rows below its end
-    under the columns they belong to, where padding spaces would be dropped at a line's start."""
-    chars = [c for c in text.translate(_VERTICAL_FORMS) if not c.isspace()]
-    columns = [chars[i:i + rows] for i in range(0, len(chars), rows)] or [[]]
+    The last column, the leftmost, may end early: right alignment keeps the rows below its end under
+    the columns they belong to. A column that ends early elsewhere is filled with ideographic spaces,
+    which keep their place in a line."""
+    columns = vertical_columns(text, rows)
     lines = []
-    for row in range(rows):
-        lines.append("".join(column[row] for column in reversed(columns) if row < len(column)))
+    for row in range(max(len(column) for column in columns)):
+        cells = [column[row] if row < len(column) else text_layout.KEPT_SPACE for column in columns[:-1]]
+        if row < len(columns[-1]):
+            cells.append(columns[-1][row])
+        lines.append("".join(reversed(cells)))
     return "\n".join(lines)
 
 
@@ -177,17 +201,52 @@ def _fit_vertical(text, region, max_size):
     x0, y0, x1, y1 = region
     count = len([c for c in text if not c.isspace()])
     for size in range(max(MIN_FONT_SIZE, max_size), MIN_FONT_SIZE - 1, -1):
-        rows = max(1, int((y1 - y0) // round(size * VERTICAL_ROW)))
-        columns = -(-count // rows)
+        rows = min(count, max(1, int((y1 - y0) // round(size * VERTICAL_ROW))))
+        columns = len(vertical_columns(text, rows))
         if columns * size * VERTICAL_COLUMN <= (x1 - x0):
-            return size, min(rows, count), columns
-    rows = max(1, int((y1 - y0) // round(MIN_FONT_SIZE * VERTICAL_ROW)))
-    return MIN_FONT_SIZE, min(rows, count), -(-count // rows)
+            return size, rows, columns
+    rows = min(count, max(1, int((y1 - y0) // round(MIN_FONT_SIZE * VERTICAL_ROW))))
+    return MIN_FONT_SIZE, rows, len(vertical_columns(text, rows))
+
+
+def _tilt(block):
+    """Degrees (clockwise) to turn a horizontal block's translation, as its source lines are turned."""
+    angle = float(block.get("angle") or 0.0)
+    return angle if not block.get("vertical") and MIN_TILT <= abs(angle) <= MAX_TILT else 0.0
+
+
+def _inscribed(region, angle):
+    """The box about the region's centre that, turned by `angle` degrees, just fills the region."""
+    x0, y0, x1, y1 = region
+    width, height = x1 - x0, y1 - y0
+    cos, sin = math.cos(math.radians(abs(angle))), math.sin(math.radians(abs(angle)))
+    inner_w = (width * cos - height * sin) / (cos * cos - sin * sin)
+    inner_h = (height * cos - width * sin) / (cos * cos - sin * sin)
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    return [int(math.ceil(cx - inner_w / 2)), int(math.ceil(cy - inner_h / 2)), int(cx + inner_w / 2),
+            int(cy + inner_h / 2)]
+
+
+def _turned_origin(x, y, w, h, angle):
+    """Where a box turned about its top-left corner must stand for its centre to stay at the centre of
+    the upright box (x, y, w, h)."""
+    cos, sin = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    cx, cy = x + w / 2, y + h / 2
+    return round(cx - (cos * w / 2 - sin * h / 2), 2), round(cy - (sin * w / 2 + cos * h / 2), 2)
 
 
 def text_node(block, text, background, target_lang, region=None):
     height, width = background.shape[:2]
     region = region or text_region(block, background)
+    angle = _tilt(block)
+    if angle:
+        inner = _inscribed(region, angle)
+        # A tilted text set in a box much smaller than its region would lose more size than it gains
+        # in likeness: it stands upright.
+        if (inner[2] - inner[0]) >= 0.75 * (region[2] - region[0]) and (inner[3] - inner[1]) >= 0.75 * (region[3] - region[1]):
+            region = inner
+        else:
+            angle = 0.0
     x, y = region[0], region[1]
     w, h = max(1, region[2] - region[0]), max(1, region[3] - region[1])
     font_id = fonts.normalise_font_id(None, target_lang, text)
@@ -197,6 +256,7 @@ def text_node(block, text, background, target_lang, region=None):
     if vertical:
         size, rows, columns = _fit_vertical(text, region, max_size)
         shown = vertical_text(text, rows)
+        rows = shown.count("\n") + 1
         line_height = round(size * VERTICAL_ROW)
         letter_spacing = round(size * (VERTICAL_COLUMN - 1))
         needed_w, needed_h = columns * (size + letter_spacing), rows * line_height
@@ -233,6 +293,8 @@ def text_node(block, text, background, target_lang, region=None):
             h = min(height - y, needed)
         align = "center"
     fill, stroke = colours_for(block, background, (x, y, w, h))
+    if angle:
+        x, y = _turned_origin(x, y, w, h, angle)
     node = {
         "tag": "Text",
         "id": new_node_id(),
@@ -250,7 +312,7 @@ def text_node(block, text, background, target_lang, region=None):
         "textWrap": "normal",
         "fill": fill,
         "strokeWidth": 0,
-        "rotation": 0,
+        "rotation": angle,
         "scaleX": 1,
         "scaleY": 1,
         "opacity": 1,

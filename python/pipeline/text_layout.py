@@ -2,11 +2,21 @@
 
 from . import fonts
 
-# No line may begin with these (closing punctuation, small kana, prolonged sound mark)...
+# No line or column may begin with these (closing punctuation and its vertical forms, small kana,
+# prolonged sound mark)...
 NO_LINE_START = set("、。，．！？）」』】〉》〕］｝〙〗”’ー…‥・：；ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々"
+                    "︐︑︒︓︔︕︖︘︙︰︶︸︺︼︾﹀﹂﹄﹈"
                     ",.!?:;)]}%»›")
 # ...and none may end with these (opening punctuation).
-NO_LINE_END = set("（「『【〈《〔［｛〘〖“‘([{«‹")
+NO_LINE_END = set("（「『【〈《〔［｛〘〖“‘︗︵︷︹︻︽︿﹁﹃﹇([{«‹")
+# The ideographic space fills a character's place, in a column's padding too: it is never dropped
+# at a line's start or end as the other spaces are.
+KEPT_SPACE = "\u3000"
+_SPACES = "".join(c for c in map(chr, range(0x3001)) if c.isspace() and c != KEPT_SPACE)
+
+
+def _is_space(char):
+    return char in _SPACES
 
 
 def is_wide(char):
@@ -93,7 +103,7 @@ def _units(paragraph, wrap):
     else:
         word = ""
         for char in paragraph:
-            if char.isspace():
+            if _is_space(char):
                 if word:
                     units.append(word)
                     word = ""
@@ -107,11 +117,17 @@ def _units(paragraph, wrap):
                 word += char
         if word:
             units.append(word)
+    return keep_together(units)
+
+
+def keep_together(units):
+    """Joins a piece that may not begin a line to the one before it, and a piece after one that may
+    not end a line."""
     joined = []
     for unit in units:
-        if joined and unit and unit[0] in NO_LINE_START and not joined[-1].isspace():
+        if joined and unit and unit[0] in NO_LINE_START and not _is_space(joined[-1][-1]):
             joined[-1] += unit
-        elif joined and joined[-1] and joined[-1][-1] in NO_LINE_END and not unit.isspace():
+        elif joined and joined[-1] and joined[-1][-1] in NO_LINE_END and not _is_space(unit[0]):
             joined[-1] += unit
         else:
             joined.append(unit)
@@ -129,20 +145,20 @@ def break_lines(text, style, max_width, wrap="normal"):
         for unit in _units(paragraph, wrap):
             unit_width = measure(unit, style)
             # Widths of units add up: kerning across a break point is negligible.
-            if current and not unit.isspace() and width + unit_width > max_width:
-                lines.append(current.rstrip())
+            if current and not _is_space(unit[0]) and width + unit_width > max_width:
+                lines.append(current.rstrip(_SPACES))
                 current, width = "", 0.0
-            if not current and unit.isspace():
+            if not current and _is_space(unit[0]):
                 continue
             current += unit
             width += unit_width
-            if width > max_width and measure(current.rstrip(), style) > max_width:
+            if width > max_width and measure(current.rstrip(_SPACES), style) > max_width:
                 # One word wider than the box: it is cut where it must be.
                 pieces = _split_long(current, style, max_width)
                 lines.extend(pieces[:-1])
                 current = pieces[-1]
                 width = measure(current, style)
-        lines.append(current.rstrip())
+        lines.append(current.rstrip(_SPACES))
     return lines
 
 
@@ -151,7 +167,7 @@ def _split_long(text, style, max_width):
     for char in text:
         if current and measure(current + char, style) > max_width:
             pieces.append(current)
-            current = char.lstrip()
+            current = char.lstrip(_SPACES)
         else:
             current += char
     pieces.append(current)
@@ -166,7 +182,7 @@ def text_block_size(lines, style, line_height):
 def widest_word(text, style):
     """Width of the widest piece that wrapping at word boundaries cannot cut."""
     return max((measure(unit, style) for paragraph in (text or "").split("\n")
-                for unit in _units(paragraph, "normal") if not unit.isspace()), default=0.0)
+                for unit in _units(paragraph, "normal") if not _is_space(unit[0])), default=0.0)
 
 
 def fit(text, base_style, width, height, wrap="normal", line_height_ratio=1.2, min_size=10, max_size=None):

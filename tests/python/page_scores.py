@@ -1,6 +1,8 @@
 """Scores of a translated page against the truth of a generated one: how well its boxes were read,
 how much of the original ink is left, and how the translation was laid out."""
 
+import math
+
 import numpy as np
 
 from pages import character_error_rate
@@ -73,6 +75,16 @@ def repainted_without_text(page, result):
     return float((distance[~grown] > INK_LEFT_DISTANCE).mean())
 
 
+def node_bounds(node):
+    """The page area a node covers, (x0, y0, x1, y1), turned about its top-left corner as it is drawn."""
+    x, y, w, h = node["x"], node["y"], node["width"], node["height"]
+    angle = math.radians(node.get("rotation") or 0)
+    cos, sin = math.cos(angle), math.sin(angle)
+    xs = [x + cos * px - sin * py for px, py in ((0, 0), (w, 0), (w, h), (0, h))]
+    ys = [y + sin * px + cos * py for px, py in ((0, 0), (w, 0), (w, h), (0, h))]
+    return (min(xs), min(ys), max(xs), max(ys))
+
+
 def layout_faults(page, nodes, blocks):
     """(nodes outside their text region, pairs of nodes that overlap) of a page's text nodes, each
     node belonging to the block it was laid out for."""
@@ -80,8 +92,7 @@ def layout_faults(page, nodes, blocks):
     outside = 0
     rects = []
     for node, owner in zip(nodes, owners):
-        x, y, w, h = node["x"], node["y"], node["width"], node["height"]
-        rect = (x, y, x + w, y + h)
+        rect = node_bounds(node)
         rects.append(rect)
         if owner is None:
             continue

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 from PIL import Image
 
+import page_scores
 from pipeline import colours, font_coverage, fonts, layout, project_doc, render, text_layout
 
 
@@ -210,6 +211,33 @@ def test_vertical_sources_are_set_in_columns_for_chinese_and_japanese():
     assert "\n" not in layout.text_node(block, "Where did you put the map?", background, "en")["text"]
 
 
+@pytest.mark.parametrize("text, rows, columns", [
+    # A full stop or an exclamation mark would begin a column: the character before goes with it.
+    ("我们走吧。好的！", 4, ["我们走", "吧︒好", "的︕"]),
+    ("你把地图放在哪里了？", 5, ["你把地图放", "在哪里了︖"]),
+    # Small kana and the prolonged sound mark stay with the character before.
+    ("もう待ってる", 3, ["もう", "待って", "る"]),
+    ("コーヒーをください", 3, ["コ丨", "ヒ丨を", "くださ", "い"]),
+    # An opening bracket goes on with the character after it; the closing one and the stop stay together.
+    ("他说「走吧」。", 3, ["他说", "﹁走", "吧﹂︒"]),
+    # Punctuation already in its vertical form, and an ellipsis.
+    ("我好︒走︕", 2, ["我", "好︒", "走︕"]),
+    ("等等……好", 3, ["等", "等︙︙", "好"]),
+])
+def test_columns_never_begin_with_closing_punctuation_nor_end_with_an_opening_bracket(text, rows, columns):
+    assert ["".join(column) for column in layout.vertical_columns(text, rows)] == columns
+
+
+def test_a_column_that_ends_early_keeps_its_place_in_every_row(tmp_path):
+    # The first column ends a place short: its last row holds an ideographic space that the renderer keeps,
+    # so the row's other characters stay under their own columns.
+    assert layout.vertical_text("我们走吧。好的！", 4) == "的吧我\n︕︒们\n好走"
+    assert layout.vertical_text("他说「走吧」。", 3) == "吧﹁他\n﹂走说\n︒\u3000\u3000"
+    style = _style("alibaba-puhuiti", 30, "zh")
+    assert text_layout.break_lines("︒\u3000\u3000", style, 200) == ["︒\u3000\u3000"]
+    assert text_layout.break_lines("\u3000好 ", style, 200) == ["\u3000好"]
+
+
 def test_a_short_last_column_is_drawn_at_the_top_of_its_own_column(tmp_path):
     background = np.full((400, 400, 3), 255, np.uint8)
     block = _block([150, 20, 250, 380], vertical=True, size=30)
@@ -226,6 +254,24 @@ def test_a_short_last_column_is_drawn_at_the_top_of_its_own_column(tmp_path):
     last_row = slice(node["y"] + node["lineHeight"] * (len(rows) - 1), node["y"] + node["height"])
     assert right_half[last_row].any() and not left_half[last_row].any()
     assert left_half[node["y"]:node["y"] + node["lineHeight"]].any()
+
+
+@pytest.mark.parametrize("angle, vertical, rotation", [
+    (4.0, False, 4.0), (-3.0, False, -3.0),
+    # A hair of tilt is noise, and a column is set upright in its own way.
+    (0.5, False, 0.0), (4.0, True, 0.0),
+])
+def test_a_tilted_source_gets_its_translation_turned_alike_inside_its_region(angle, vertical, rotation):
+    background = np.full((600, 800, 3), 255, np.uint8)
+    block = dict(_block([200, 200, 600, 330], size=30, vertical=vertical), angle=angle)
+    region = [150, 150, 650, 380]
+    node = layout.text_node(block, "Where did you put the map I gave you?", background, "zh" if vertical else "en",
+                            region=region)
+    assert node["rotation"] == rotation
+    x0, y0, x1, y1 = page_scores.node_bounds(node)
+    assert region[0] - 1 <= x0 and region[1] - 1 <= y0 and x1 <= region[2] + 1 and y1 <= region[3] + 1
+    # Turned about its own centre: it stays where the upright box would stand.
+    assert abs((x0 + x1) / 2 - 400) <= 2 and abs((y0 + y1) / 2 - 265) <= 2
 
 
 def test_project_document_has_the_editor_form():

@@ -49,6 +49,12 @@ const DOCUMENTS = {
     text('caption', '暴风雨越来越近了。', 'alibaba-puhuiti', 60, 120, { fontSize: 56, width: 600, height: 80, fill: '#ffffff', stroke: [{ type: 'solid', color: '#191919', style: { strokeWidth: 6 } }], strokeWidth: 6 }),
     text('latin', 'WAIT! NOW!', 'roboto', 60, 400, { fontSize: 72, fontWeight: 700, width: 600, height: 100, fill: '#ffffff', stroke: '#191919', strokeWidth: 8 }),
   ],
+  // Lines the library's own wrapping breaks elsewhere: before "……", and kana only between words.
+  'line breaks': () => [
+    text('ellipsis', '你把地图放好……再走吧', 'alibaba-puhuiti', 60, 120, { width: 250, height: 130 }),
+    text('kana', 'コーヒーを飲みたいです', 'alibaba-puhuiti', 60, 330, { width: 170, height: 190 }),
+    text('latin', 'Wait for me... please!', 'roboto', 60, 700, { width: 300, height: 130 }),
+  ],
   'gradients and rotation': () => [
     text('turned', 'Rotated caption', 'open-sans', 160, 120, { rotation: 15 }),
     { tag: 'Rect', id: 'gradient', x: 80, y: 420, width: 600, height: 300, fill: { type: 'linear', stops: [{ offset: 0, color: '#10b981' }, { offset: 1, color: '#6366f1' }] } },
@@ -108,12 +114,10 @@ test('the editor export and the export script agree on documents of several scri
     assert.ok(meanPercent < 2, `${name}: mean difference ${meanPercent} %`);
     // Ink of one render far from any of the other's: spikes on outlines, dropped strokes.
     for (const [id, pixels] of Object.entries(stray)) assert.ok(pixels <= 20, `${name}/${id}: ${pixels} stray ink pixels`);
-    // Across: every text box within 2 px. Down: the export script's vertical metrics differ per script
-    // (recorded above), so only a gross misplacement fails.
+    // Every text box's ink within 2 px across and down: both place the baseline by the font's metrics.
     for (const [id, offset] of Object.entries(offsets)) {
       assert.ok(offset, `${name}/${id}: no ink found in one of the renders`);
-      assert.ok(Math.abs(offset[0]) <= 2, `${name}/${id}: ${offset[0]} px across`);
-      assert.ok(Math.abs(offset[1]) <= 12, `${name}/${id}: ${offset[1]} px down`);
+      assert.ok(Math.abs(offset[0]) <= 2 && Math.abs(offset[1]) <= 2, `${name}/${id}: ${offset} px across, down`);
     }
   }
 });

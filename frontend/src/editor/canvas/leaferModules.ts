@@ -5,11 +5,44 @@ import '@leafer-in/view';
 import '@leafer-in/export';
 import '@leafer-in/text-editor';
 import '@leafer-in/resize';
-import { Text } from 'leafer-ui';
+import { Platform, Text, TextConvert } from 'leafer-ui';
+import type { ITextDrawData, ITextData } from 'leafer-ui';
+import { breakLines } from './lineBreaks';
 
 // Text outlines meet in round corners, as the export script draws them: the library's mitred corners
 // grow spikes past the outline at the sharp turns of CJK glyphs.
 Text.changeAttr('strokeJoin', 'round');
+
+// Text is laid out as the export script lays it out. Lines break by its rules ("……" stays with the
+// character before it): the text reaches the library already broken, each line measured as the library
+// measures it, so that its own wrapping keeps the lines whole. The baseline sits where the font's ascent
+// and descent put it, centred in the line; the library would put it at a fixed 0.35 em below the
+// line's middle, a few pixels lower for most faces.
+const libraryDrawData = TextConvert.getDrawData;
+TextConvert.getDrawData = (content: string, style: ITextData): ITextDrawData => {
+  const canvas = Platform.canvas;
+  if (canvas && style.__font && typeof content === 'string') {
+    canvas.font = style.__font;
+    const { fontBoundingBoxAscent: ascent, fontBoundingBoxDescent: descent } = canvas.measureText('x');
+    const size = style.fontSize || 12;
+    if (ascent + descent > 0) style.__baseLine = ((style.__lineHeight ?? size) - size) / 2 + size * ascent / (ascent + descent);
+    content = brokenAsExported(content, style, canvas);
+  }
+  return libraryDrawData(content, style);
+};
+
+function brokenAsExported(content: string, style: ITextData, canvas: { measureText(text: string): { width: number } }): string {
+  const padding = style.__padding;
+  const width = (style.__getInput('width') as number || 0) - (padding ? padding[1] + padding[3] : 0);
+  if (width <= 0 || style.textWrap === 'none') return content;
+  const spacing = style.__letterSpacing || 0;
+  const measure = (piece: string) => {
+    let total = 0;
+    for (const char of piece) total += canvas.measureText(char).width + spacing;
+    return total;
+  };
+  return breakLines(content, measure, width, style.textWrap === 'break' ? 'break' : 'normal').join('\n');
+}
 
 export { App, DragEvent, Frame, UI, ZoomEvent } from 'leafer-ui';
 export type { IText, IUI } from 'leafer-ui';
