@@ -162,20 +162,32 @@ def service_env(fake, ocr, inpaint):
     return env
 
 
+def cpu_seconds(process):
+    """User and system seconds a child process has used so far."""
+    with open(f"/proc/{process.pid}/stat", encoding="ascii") as handle:
+        fields = handle.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def cold_pages(languages, kind, seed, root):
-    """Each language's first page on freshly started services."""
+    """Each language's first page on freshly started services, then a second page of the same kind."""
     for lang in languages:
         data_dir = tempfile.mkdtemp(prefix="quorvin-bench-data-")
         with fakes.FakeTranslator() as fake:
             ocr, inpaint, ready = start_services(data_dir)
             try:
-                page = make_comic_page(lang, kind, seed)
-                folder = os.path.join(root, f"cold-{lang}-{kind.replace(' ', '-')}-{seed}")
-                wall, cpu = run_page(page, folder, service_env(fake, ocr, inpaint))
-                accuracy = _mean(page_figures(page, folder)["accuracy"])
-                print(f"{lang:4} {kind} {seed}: ocr ready {ready:5.2f} s  first page {wall:5.2f} s (pipeline cpu "
-                      f"{cpu:4.2f} s)  acc {accuracy:5.3f}  ocr service {resident_mb(ocr.process)[0]:5.0f} MB",
-                      flush=True)
+                figures = []
+                for page_seed in (seed, seed + 1):
+                    page = make_comic_page(lang, kind, page_seed)
+                    folder = os.path.join(root, f"cold-{lang}-{kind.replace(' ', '-')}-{page_seed}")
+                    services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process)
+                    wall, cpu = run_page(page, folder, service_env(fake, ocr, inpaint))
+                    services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process) - services_cpu
+                    accuracy = _mean(page_figures(page, folder)["accuracy"])
+                    figures.append(f"{wall:5.2f} s (cpu: pipeline {cpu:4.2f} s, services {services_cpu:5.2f} s, "
+                                   f"acc {accuracy:5.3f})")
+                print(f"{lang:4} {kind} {seed}: ocr ready {ready:5.2f} s  first page {figures[0]}  "
+                      f"second page {figures[1]}  ocr service {resident_mb(ocr.process)[0]:5.0f} MB", flush=True)
             finally:
                 ocr.stop()
                 inpaint.stop()
