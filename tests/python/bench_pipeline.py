@@ -9,8 +9,10 @@ beside them the same reading figures of two anchors on the same pages: the raw P
 
     /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--keep FOLDER]
 
-With --cold, each language's first page instead runs on services started afresh for it: printed are
-the seconds until both services are ready, the first page's seconds, and the services' resident size.
+With --cold, each language's first two pages instead run on services started afresh for them (on a
+data folder whose fonts are unpacked, as after an installation's first start): printed are the
+seconds until the recognition service is ready, each page's seconds and CPU seconds, and the
+recognition service's resident size.
 """
 
 import argparse
@@ -169,10 +171,21 @@ def cpu_seconds(process):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def installed_data_dir():
+    """A data folder as an installation has it after its first start: the fonts unpacked."""
+    from pipeline import fonts
+
+    data_dir = tempfile.mkdtemp(prefix="quorvin-bench-data-")
+    os.environ["QUORVIN_DATA_DIR"] = data_dir
+    fonts.unpack_woff2(sorted({face.path for code in ("zh", "en", "jp", "kor")
+                               for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)}))
+    return data_dir
+
+
 def cold_pages(languages, kind, seed, root):
     """Each language's first page on freshly started services, then a second page of the same kind."""
+    data_dir = installed_data_dir()
     for lang in languages:
-        data_dir = tempfile.mkdtemp(prefix="quorvin-bench-data-")
         with fakes.FakeTranslator() as fake:
             ocr, inpaint, ready = start_services(data_dir)
             try:
@@ -191,7 +204,7 @@ def cold_pages(languages, kind, seed, root):
             finally:
                 ocr.stop()
                 inpaint.stop()
-        shutil.rmtree(data_dir, ignore_errors=True)
+    shutil.rmtree(data_dir, ignore_errors=True)
 
 
 def _mean(values):
