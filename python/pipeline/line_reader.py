@@ -23,6 +23,10 @@ class LineReader:
         self._networks = Pool(self._load)
         self._networks.prepare(min(self._files))  # a file OpenCV cannot load fails here
 
+    def warm_up(self):
+        """Sets up every network the pool may hold, so that no line waits for one."""
+        self._networks.fill(self._files)
+
     def _load(self, width):
         network = cv2.dnn.readNetFromONNX(self._files[width])
         # The first pass sets the network up (slow); it is done here rather than on a line.

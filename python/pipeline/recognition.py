@@ -76,15 +76,19 @@ class Recogniser:
             return engine
 
     def warm_up(self, source_langs=("en",), page_shapes=()):
+        """Sets up what the pages of these languages and shapes need, so that the first page does not
+        wait for it: the detector's networks and every engine the pools may hold, or the classical
+        way's engines when the models are not installed."""
         models = self.text_models()
-        if models is not None:
-            for height, width in page_shapes:
-                models.detector.prepare(models.detector.padded_shape(height, width)[3:])
-        for code in source_langs:
-            horizontal, vertical = languages.tesseract_models(code)
-            self.engine(horizontal)
-            if vertical and self._model(vertical) == vertical:
-                self.engine(vertical)
+        wanted = [model for code in source_langs for model in languages.tesseract_models(code) if model]
+        if models is None:
+            for model in dict.fromkeys(filter(None, map(self._model, wanted))):
+                self.engine(model)
+            return
+        for height, width in page_shapes:
+            models.detector.prepare(models.detector.padded_shape(height, width)[3:])
+        models.reader.warm_up()
+        self._engine_pool.fill(filter(None, map(self._model, wanted)))
 
     def recognise(self, rgb, source_lang):
         """The page's text blocks, each a dict ready for ocr.json."""

@@ -108,46 +108,6 @@ def emit(event):
     sys.stdout.flush()
 
 
-class _Requests:
-    """How many requests the service is working on, so that work of its own waits for a quiet moment."""
-
-    def __init__(self):
-        self._active = 0
-        self._changed = threading.Condition()
-
-    def __enter__(self):
-        with self._changed:
-            self._active += 1
-
-    def __exit__(self, *exc):
-        with self._changed:
-            self._active -= 1
-            self._changed.notify_all()
-
-    def wait_until_idle(self):
-        with self._changed:
-            self._changed.wait_for(lambda: self._active == 0)
-
-
-_requests = _Requests()
-
-
-def when_idle(steps, log):
-    """Runs the steps one by one in the background, each when no request is being served: set-up that
-    pages may need, done after the service said it is ready without slowing the pages that come."""
-
-    def run_steps():
-        for step in steps:
-            _requests.wait_until_idle()
-            try:
-                step()
-            except Exception as error:  # noqa: BLE001 - what is not set up now, the page that needs it sets up
-                log(f"background set-up stopped: {type(error).__name__}: {error}")
-                return
-
-    threading.Thread(target=run_steps, daemon=True).start()
-
-
 class ServiceError(Exception):
     def __init__(self, status, message):
         super().__init__(message)
@@ -212,8 +172,7 @@ def _handler_class(name, token, routes, log):
                     self._reply(400, {"error": "the request body must be a JSON object"})
                     return
             try:
-                with _requests:
-                    status, value = route(body)
+                status, value = route(body)
             except ServiceError as error:
                 status, value = error.status, {"error": str(error)}
             except Exception as error:  # noqa: BLE001 - a failed request must not end the service

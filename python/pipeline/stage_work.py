@@ -13,6 +13,14 @@ class WorkError(RuntimeError):
     """An input the work cannot use: a missing or unreadable file."""
 
 
+class RecordError(WorkError):
+    """A stage output record that is missing, unreadable or of another format."""
+
+    def __init__(self, path):
+        self.name = os.path.basename(path)
+        super().__init__(f"Cannot read {self.name}")
+
+
 def read_record(path):
     """A stage output record of this format, or None."""
     try:
@@ -25,7 +33,7 @@ def read_record(path):
 def _blocks(ocr_path):
     record = read_record(ocr_path)
     if record is None:
-        raise WorkError(f"Cannot read {os.path.basename(ocr_path)}")
+        raise RecordError(ocr_path)
     return record.get("blocks") or []
 
 

@@ -139,9 +139,10 @@ class Pipeline:
         self.progress("mask", 30, messages.text("mask"))
         body = {"imagePath": self.source_path(), "ocrPath": self.path("ocr.json"), "outputPath": self.path("mask.png")}
         if self._served("QUORVIN_INPAINT_SERVICE_URL", "/mask", body) is None:
-            self.blocks()  # an unreadable ocr.json is the user's error line, not a fault
             try:
                 stage_work.write_mask(body["imagePath"], body["ocrPath"], body["outputPath"])
+            except stage_work.RecordError as error:
+                raise StageError(messages.text("internal", detail=error.name)) from None
             except stage_work.WorkError as error:
                 raise StageError(messages.text("source_unreadable", detail=error)) from None
 
@@ -199,11 +200,12 @@ class Pipeline:
                 "fileName": self.file_name(), "projectPath": self.path("project.json"),
                 "coverPath": self.path("cover.png")}
         if self._served("QUORVIN_INPAINT_SERVICE_URL", "/layout", body) is None:
-            self.blocks()
             try:
                 stage_work.write_layout(body["ocrPath"], body["translationsPath"], body["backgroundPath"],
                                         self.target_lang, body["fileName"], body["projectPath"], body["coverPath"],
                                         log)
+            except stage_work.RecordError as error:
+                raise StageError(messages.text("internal", detail=error.name)) from None
             except stage_work.WorkError as error:
                 raise StageError(messages.text("internal", detail=error)) from None
         note = (read_record(self.path("translations.json")) or {}).get("note")

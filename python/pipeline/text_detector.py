@@ -2,9 +2,11 @@
 
 The network gives a map of how likely each pixel belongs to text; lines are its connected areas,
 grown back to the size of the letters. OpenCV's importer fixes a network's layer shapes at its
-first input, so each padded page size keeps a network of its own.
+first input, so each padded page size keeps a network of its own (a few hundred megabytes each:
+only the sizes used last are kept).
 """
 
+import collections
 import threading
 
 import cv2
@@ -20,6 +22,8 @@ MAX_SIDE = 2560
 # A page goes into one of them when that shrinks it by little and does not cost a far larger pass than
 # its own size would, so it needs no network set up for it.
 SHAPES = ((1280, 960), (960, 1280), (1920, 960), (960, 1920))
+# Networks kept at once: one for each of the sizes above that pages come in most.
+MAX_NETWORKS = 3
 MAX_FIT_SHRINK = 0.9
 MAX_FIT_GROWTH = 3
 MEAN = np.array([0.485, 0.456, 0.406], np.float32)
@@ -48,10 +52,18 @@ class TextDetector:
     def __init__(self, path):
         with open(path, "rb") as handle:
             self._model = np.frombuffer(handle.read(), np.uint8)
-        self._networks = {}
+        self._networks = collections.OrderedDict()
         self._building = {}
         self._lock = threading.Lock()
-        self.prepare((SIZE_STEP, SIZE_STEP))  # a file OpenCV cannot load fails here, not on the first page
+        # One page at a time runs the network: it spreads its work over the cores itself.
+        self._running = threading.Lock()
+        self._build((SIZE_STEP, SIZE_STEP))  # a file OpenCV cannot load fails here, not on the first page
+
+    def _build(self, shape):
+        network = cv2.dnn.readNetFromONNX(self._model)
+        network.setInput(np.zeros((1, 3) + shape, np.float32))
+        network.forward()
+        return network
 
     def prepare(self, shape):
         """The network of a padded size, set up by a first pass (which takes seconds) when new; pages
@@ -60,14 +72,22 @@ class TextDetector:
         with self._lock:
             building = self._building.setdefault(shape, threading.Lock())
         with building:
-            network = self._networks.get(shape)
-            if network is None:
-                network = cv2.dnn.readNetFromONNX(self._model)
-                network.setInput(np.zeros((1, 3) + shape, np.float32))
-                network.forward()
-                with self._lock:
-                    self._networks[shape] = network
+            with self._lock:
+                network = self._networks.get(shape)
+                if network is not None:
+                    self._networks.move_to_end(shape)
+                    return network
+            network = self._build(shape)
+            with self._lock:
+                self._networks[shape] = network
+                while len(self._networks) > MAX_NETWORKS:
+                    self._networks.popitem(last=False)
             return network
+
+    def shapes(self):
+        """The sizes of the networks kept, the one used longest ago first."""
+        with self._lock:
+            return list(self._networks)
 
     @staticmethod
     def padded_shape(height, width):
@@ -93,7 +113,7 @@ class TextDetector:
         blob = np.zeros((1, 3, padded_h, padded_w), np.float32)
         blob[0, :, :scaled_h, :scaled_w] = normalised.transpose(2, 0, 1)
         network = self.prepare((padded_h, padded_w))
-        with self._lock:
+        with self._running:
             network.setInput(blob)
             probability = np.asarray(network.forward())[0, 0, :scaled_h, :scaled_w]
         return [Line(corners / scale, score) for corners, score in _lines(probability)]

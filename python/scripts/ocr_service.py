@@ -4,21 +4,19 @@ POST /ocr {"imagePath", "sourceLang", "debugPath"?} → {"width", "height", "blo
 lines and blocks drawn over the page into debugPath when given; GET /health.
 """
 
-import functools
 import os
 import sys
 
-import numpy as np
-
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from pipeline import image_io, languages, recognition_models, service, stage_work, tesseract_api  # noqa: E402
+from pipeline import image_io, service, stage_work  # noqa: E402
 from pipeline.recognition import Recogniser  # noqa: E402
 
-# Portrait and landscape pages are set up before the service says it is ready; phone screenshots and
-# the readers of every language while it already answers (the app waits for ready, a page may not).
-FIRST_SHAPES = [(1200, 1600), (1600, 1200)]
-LATER_SHAPES = [(2400, 1080)]
+# Page sizes whose detector networks are set up before the service says it is ready: portrait and
+# landscape pages (other sizes, such as phone screenshots, set theirs up on their first page: each
+# holds some 350 MB). Every language's engines are set up then too, so that the first page of any
+# of them builds nothing (the application waits for ready; a page may not).
+PAGE_SHAPES = [(1200, 1600), (1600, 1200)]
 LANGUAGES = ("en", "zh", "cht", "jp", "kor")
 
 recogniser = None
@@ -42,37 +40,11 @@ def recognise(body):
     return 200, {"width": width, "height": height, "blocks": blocks}
 
 
-def _later_steps():
-    """Phone-screenshot pages, one line recogniser of each width and one Tesseract engine of each
-    language's models."""
-    steps = []
-    models = recogniser.text_models()
-    if models is not None:
-        steps += [functools.partial(models.reader.read, np.zeros((48, width, 3), np.uint8))
-                  for width in recognition_models.model_files()[1]]
-    steps += [functools.partial(_lend_once, model) for code in LANGUAGES
-              for model in filter(None, languages.tesseract_models(code))]
-    if models is not None:
-        steps += [functools.partial(models.detector.prepare, models.detector.padded_shape(height, width)[3:])
-                  for height, width in LATER_SHAPES]
-    return steps
-
-
-def _lend_once(model):
-    try:
-        with recogniser.lend_engine(model):
-            pass
-    except tesseract_api.TesseractError:
-        pass
-
-
 def warm_up(log):
     global recogniser
     recogniser = Recogniser(log)
-    # The detector sets itself up per page size (seconds each).
-    recogniser.warm_up(["en"], page_shapes=FIRST_SHAPES)
-    log("recognition models ready for portrait and landscape pages")
-    service.when_idle(_later_steps() + [lambda: log("recognition set up for every language")], log)
+    recogniser.warm_up(LANGUAGES, page_shapes=PAGE_SHAPES)
+    log("recognition set up for every language and page shape")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,11 @@ beside them the same reading figures of two anchors on the same pages: the raw P
 (detector and recogniser) and the detector with Tesseract reading each line.
 
     /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--typeface serif] [--keep FOLDER]
+
+With --cold, each language's first two pages instead run on services started afresh for them (on a
+data folder whose fonts are unpacked, as after an installation's first start): printed are the
+seconds until the recognition service is ready, each page's seconds and CPU seconds, and the
+recognition service's resident size.
 """
 
 import argparse
@@ -130,6 +135,78 @@ def anchor_figures(page, models, recogniser):
     return page_scores.reading(page, raw), page_scores.reading(page, tesseract)
 
 
+def resident_mb(process):
+    """(resident, peak resident) megabytes of a child process."""
+    figures = {}
+    with open(f"/proc/{process.pid}/status", encoding="ascii") as handle:
+        for line in handle:
+            name, _, value = line.partition(":")
+            if name in ("VmRSS", "VmHWM"):
+                figures[name] = int(value.split()[0]) / 1024
+    return figures["VmRSS"], figures["VmHWM"]
+
+
+def start_services(data_dir):
+    """Both services, and the seconds the recognition service took to say it is ready."""
+    started = time.perf_counter()
+    ocr = Service("ocr", free_port(), data_dir, ready_seconds=1800)
+    ready = time.perf_counter() - started
+    inpaint = Service("inpaint", free_port(), data_dir, ready_seconds=1800)
+    return ocr, inpaint, ready
+
+
+def service_env(fake, ocr, inpaint):
+    env = dict(os.environ, QUORVIN_UI_LANGUAGE="en", QUORVIN_DEEPL_ENABLED="1", QUORVIN_DEEPL_MODE="free",
+               QUORVIN_DEEPL_API_KEY="bench-key", QUORVIN_DEEPL_API_URL=fake.url,
+               QUORVIN_SERVICE_TOKEN=TOKEN, QUORVIN_OCR_SERVICE_URL=ocr.url,
+               QUORVIN_INPAINT_SERVICE_URL=inpaint.url, PYTHONPATH=os.path.join(REPO, "python"))
+    env.pop("QUORVIN_EDITOR_FONTS_DIR", None)
+    return env
+
+
+def cpu_seconds(process):
+    """User and system seconds a child process has used so far."""
+    with open(f"/proc/{process.pid}/stat", encoding="ascii") as handle:
+        fields = handle.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def installed_data_dir():
+    """A data folder as an installation has it after its first start: the fonts unpacked."""
+    from pipeline import fonts
+
+    data_dir = tempfile.mkdtemp(prefix="quorvin-bench-data-")
+    os.environ["QUORVIN_DATA_DIR"] = data_dir
+    fonts.unpack_woff2(sorted({face.path for code in ("zh", "en", "jp", "kor")
+                               for face in fonts.face_chain(fonts.normalise_font_id(None, code), language=code)}))
+    return data_dir
+
+
+def cold_pages(languages, kind, seed, root):
+    """Each language's first page on freshly started services, then a second page of the same kind."""
+    data_dir = installed_data_dir()
+    for lang in languages:
+        with fakes.FakeTranslator() as fake:
+            ocr, inpaint, ready = start_services(data_dir)
+            try:
+                figures = []
+                for page_seed in (seed, seed + 1):
+                    page = make_comic_page(lang, kind, page_seed)
+                    folder = os.path.join(root, f"cold-{lang}-{kind.replace(' ', '-')}-{page_seed}")
+                    services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process)
+                    wall, cpu = run_page(page, folder, service_env(fake, ocr, inpaint))
+                    services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process) - services_cpu
+                    accuracy = _mean(page_figures(page, folder)["accuracy"])
+                    figures.append(f"{wall:5.2f} s (cpu: pipeline {cpu:4.2f} s, services {services_cpu:5.2f} s, "
+                                   f"acc {accuracy:5.3f})")
+                print(f"{lang:4} {kind} {seed}: ocr ready {ready:5.2f} s  first page {figures[0]}  "
+                      f"second page {figures[1]}  ocr service {resident_mb(ocr.process)[0]:5.0f} MB", flush=True)
+            finally:
+                ocr.stop()
+                inpaint.stop()
+    shutil.rmtree(data_dir, ignore_errors=True)
+
+
 def _mean(values):
     return statistics.mean(values) if values else float("nan")
 
@@ -158,7 +235,17 @@ def main():
     parser.add_argument("--keep", default=None, help="keep the work folders here")
     parser.add_argument("--typeface", default="sans", choices=sorted(TYPEFACES),
                         help="the face the pages are lettered in")
+    parser.add_argument("--cold", action="store_true", help="time each language's first page on fresh services")
     args = parser.parse_args()
+    if args.cold:
+        root = args.keep or tempfile.mkdtemp(prefix="quorvin-bench-")
+        os.makedirs(root, exist_ok=True)
+        fakes.fake_translation = fake_translator()
+        cold_pages(args.languages.split(","), args.kinds.split(",")[0], args.first_seed, root)
+        print(f"load average during the run: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+        if not args.keep:
+            shutil.rmtree(root, ignore_errors=True)
+        return
     from pipeline import recognition
 
     recogniser = recognition.Recogniser()
@@ -171,14 +258,10 @@ def main():
     fakes.fake_translation = fake_translator()
     rows = []
     with fakes.FakeTranslator() as fake:
-        ocr = Service("ocr", free_port(), data_dir, ready_seconds=900)
-        inpaint = Service("inpaint", free_port(), data_dir, ready_seconds=900)
+        ocr, inpaint, ready = start_services(data_dir)
+        print(f"ocr service ready in {ready:.2f} s", flush=True)
         try:
-            env = dict(os.environ, QUORVIN_UI_LANGUAGE="en", QUORVIN_DEEPL_ENABLED="1", QUORVIN_DEEPL_MODE="free",
-                       QUORVIN_DEEPL_API_KEY="bench-key", QUORVIN_DEEPL_API_URL=fake.url,
-                       QUORVIN_SERVICE_TOKEN=TOKEN, QUORVIN_OCR_SERVICE_URL=ocr.url,
-                       QUORVIN_INPAINT_SERVICE_URL=inpaint.url, PYTHONPATH=os.path.join(REPO, "python"))
-            env.pop("QUORVIN_EDITOR_FONTS_DIR", None)
+            env = service_env(fake, ocr, inpaint)
             for lang in args.languages.split(","):
                 for kind in args.kinds.split(","):
                     for seed in range(args.first_seed, args.first_seed + args.seeds):
@@ -190,6 +273,9 @@ def main():
                         row["raw PP-OCR"], row["detector+Tesseract"] = anchor_figures(page, models, recogniser)
                         rows.append(row)
                         summarise(f"{lang} {kind} {seed}", [row])
+            (ocr_now, ocr_peak), (inpaint_now, inpaint_peak) = resident_mb(ocr.process), resident_mb(inpaint.process)
+            print(f"resident after the pages: ocr service {ocr_now:.0f} MB (peak {ocr_peak:.0f}), "
+                  f"image service {inpaint_now:.0f} MB (peak {inpaint_peak:.0f})", flush=True)
         finally:
             ocr.stop()
             inpaint.stop()

@@ -173,6 +173,41 @@ def test_the_converted_models_detect_and_read_a_word(learned):
     assert text.replace(" ", "") == "HELLO你好" and confidence > 80
 
 
+@needs_models
+def test_a_warmed_up_recogniser_builds_nothing_for_a_page(monkeypatch):
+    from pipeline.recognition import Recogniser
+
+    monkeypatch.setenv("QUORVIN_MODELS_DIR", MODELS_DIR)
+    recogniser = Recogniser()
+    recogniser.warm_up(["jp"], page_shapes=[(1200, 1600)])
+    models = recogniser.text_models()
+    pools = {"engines": recogniser._engine_pool, "line networks": models.reader._networks}
+    built = []
+    for name, pool in pools.items():
+        make = pool._make
+        monkeypatch.setattr(pool, "_make", lambda key, make=make, name=name: built.append((name, key)) or make(key))
+    for kind in ("vertical", "clean balloons"):
+        page = make_comic_page("jp", kind)
+        assert recogniser.recognise(page.image, "jp")
+    assert built == []
+    assert all(recogniser._engine_pool.made(model) == recogniser._engine_pool.limit for model in ("jpn", "jpn_vert"))
+    assert models.detector.shapes() == [(960, 1280)]
+
+
+@needs_models
+def test_the_detector_keeps_the_networks_of_the_sizes_used_last(learned):
+    from pipeline.text_detector import MAX_NETWORKS, TextDetector
+
+    detector = TextDetector(os.path.join(MODELS_DIR, "ppocr", "det.onnx"))
+    shapes = [(320, 320 * (n + 1)) for n in range(MAX_NETWORKS + 1)]
+    first = detector.prepare(shapes[0])
+    for shape in shapes[1:MAX_NETWORKS]:
+        detector.prepare(shape)
+    assert detector.prepare(shapes[0]) is first
+    detector.prepare(shapes[-1])
+    assert detector.shapes() == shapes[2:MAX_NETWORKS] + [shapes[0], shapes[-1]]
+
+
 def test_without_the_model_files_recognition_works_the_classical_way_and_says_so():
     from pages import make_page
     from pipeline.recognition import Recogniser

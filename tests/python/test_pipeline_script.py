@@ -107,6 +107,16 @@ def test_resuming_after_a_missing_output_runs_that_stage_again(work_dir):
     assert result.returncode == 0 and stages_run(events) == STAGE_ORDER
 
 
+@pytest.mark.parametrize("stage", ["mask", "layout"])
+def test_an_unreadable_recognition_record_ends_the_run_with_the_users_error_line(work_dir, stage):
+    from pipeline import stages
+
+    # No service answers: the stage does the work itself.
+    (work_dir / "ocr.json").write_text("{truncated", encoding="utf-8")
+    with pytest.raises(stages.StageError, match="^Processing failed: ocr.json$"):
+        getattr(stages.Pipeline(str(work_dir), "zh", "en", lambda event: None), "_" + stage)()
+
+
 def test_outputs_of_another_language_are_not_reused(work_dir):
     assert run(work_dir)[0].returncode == 0
     result, events = run(work_dir, "--resume-from-stage", "layout", target="jp")

@@ -205,24 +205,3 @@ def test_ocr_recognises_a_page(services, tmp_path):
     answer = reply.json()
     assert (answer["width"], answer["height"]) == (1600, 1200)
     assert [block["text"] for block in answer["blocks"]] == page.text
-
-
-def test_background_set_up_runs_only_between_requests_and_stops_at_a_failure():
-    from pipeline import service
-
-    ran, logged = [], []
-    done = threading.Event()
-
-    def fail():
-        raise RuntimeError("no such model")
-
-    def log(text):
-        logged.append(text)
-        done.set()
-
-    with service._requests:
-        service.when_idle([lambda: ran.append(1), fail, lambda: ran.append(2)], log)
-        time.sleep(0.3)
-        assert ran == []
-    assert done.wait(10)
-    assert ran == [1] and logged == ["background set-up stopped: RuntimeError: no such model"]
