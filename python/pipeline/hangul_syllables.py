@@ -25,7 +25,7 @@ INK_LEVEL = 160
 # more than the reading's own drawing: by this much for a reading Tesseract is sure of, less for one it
 # doubts. In another face every drawing matches less well.
 MIN_MATCH = 0.85
-SURE_GAIN = 0.1
+SURE_GAIN = 0.06
 
 _drawn = []
 _drawing_lock = threading.Lock()

@@ -12,7 +12,8 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from pipeline import image_io, languages, recognition_models, service, stage_work, tesseract_api  # noqa: E402
+from pipeline import (hangul_syllables, image_io, languages, recognition_models, service, stage_work,  # noqa: E402
+                      tesseract_api)
 from pipeline.recognition import Recogniser  # noqa: E402
 
 # Portrait and landscape pages are set up before the service says it is ready; phone screenshots and
@@ -43,8 +44,8 @@ def recognise(body):
 
 
 def _later_steps():
-    """Phone-screenshot pages, one line recogniser of each width and one Tesseract engine of each
-    language's models."""
+    """Phone-screenshot pages, one line recogniser of each width, one Tesseract engine of each
+    language's models and the drawn Hangul syllables."""
     steps = []
     models = recogniser.text_models()
     if models is not None:
@@ -52,6 +53,7 @@ def _later_steps():
                   for width in recognition_models.model_files()[1]]
     steps += [functools.partial(_lend_once, model) for code in LANGUAGES
               for model in filter(None, languages.tesseract_models(code))]
+    steps.append(hangul_syllables.drawings)
     if models is not None:
         steps += [functools.partial(models.detector.prepare, models.detector.padded_shape(height, width)[3:])
                   for height, width in LATER_SHAPES]
