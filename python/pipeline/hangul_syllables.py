@@ -34,19 +34,27 @@ _drawing_lock = threading.Lock()
 def checked(words, image):
     """The words with each Hangul syllable replaced by the common syllable whose drawing matches its
     glyph in the picture (dark ink on light) clearly better, if there is one."""
-    ink = None
+    places = [(w, s) for w, word in enumerate(words) for s, symbol in enumerate(word.symbols)
+              if _is_syllable(symbol.text)]
+    drawn = drawings() if places else None
+    if drawn is None:
+        return words
+    ink = _ink_parts(image)
+    glyphs = [_glyph(words[w].symbols[s].box, ink) for w, s in places]
+    found = [(place, glyph) for place, glyph in zip(places, glyphs) if glyph is not None]
+    if not found:
+        return words
+    syllables, shapes = drawn
+    # One product for the whole line: the drawings are read from memory once.
+    matches = shapes @ np.stack([glyph for _, glyph in found], axis=1)
+    symbols = [list(word.symbols) for word in words]
+    for column, ((w, s), _) in enumerate(found):
+        word, symbol = words[w], words[w].symbols[s]
+        symbols[w][s] = _matched(symbol, syllables, matches[:, column], min(symbol.conf, word.conf))
     result = []
-    for word in words:
-        symbols = []
-        for symbol in word.symbols:
-            if _is_syllable(symbol.text):
-                if ink is None:
-                    ink = _ink_parts(image)
-                symbol = _matched(symbol, ink, min(symbol.conf, word.conf))
-            symbols.append(symbol)
-        if any(new is not old for new, old in zip(symbols, word.symbols)):
-            text = "".join(symbol.text for symbol in symbols)
-            word = Word(text, min(symbol.conf for symbol in symbols), word.box, symbols)
+    for word, new in zip(words, symbols):
+        if any(a is not b for a, b in zip(new, word.symbols)):
+            word = Word("".join(symbol.text for symbol in new), min(symbol.conf for symbol in new), word.box, new)
         result.append(word)
     return result
 
@@ -57,17 +65,11 @@ def _is_syllable(text):
 
 def _ink_parts(image):
     ink = (image < INK_LEVEL).astype(np.uint8)
-    _, labels, _, centres = cv2.connectedComponentsWithStats(ink, connectivity=8)
-    return labels, centres
+    _, labels, stats, centres = cv2.connectedComponentsWithStats(ink, connectivity=8)
+    return labels, stats, centres
 
 
-def _matched(symbol, ink, conf):
-    glyph = _glyph(symbol.box, ink)
-    drawn = drawings()
-    if glyph is None or drawn is None:
-        return symbol
-    syllables, shapes = drawn
-    matches = shapes @ glyph
+def _matched(symbol, syllables, matches, conf):
     own = matches[syllables == symbol.text]
     best = int(np.argmax(matches))
     gain = matches[best] - (own.max() if own.size else 0.0)
@@ -79,13 +81,17 @@ def _matched(symbol, ink, conf):
 def _glyph(box, ink):
     """The shape of the ink whose parts are centred in the symbol's box (so that strokes of the
     syllables beside it stay out), or None."""
-    labels, centres = ink
+    labels, stats, centres = ink
     left, top, right, bottom = box
     inside = ((centres[:, 0] >= left) & (centres[:, 0] < right) & (centres[:, 1] >= top) & (centres[:, 1] < bottom))
     inside[0] = False
-    if not inside.any():
+    parts = np.flatnonzero(inside)
+    if parts.size == 0:
         return None
-    return _shape(inside[labels])
+    x0, y0 = stats[parts, 0].min(), stats[parts, 1].min()
+    x1 = (stats[parts, 0] + stats[parts, 2]).max()
+    y1 = (stats[parts, 1] + stats[parts, 3]).max()
+    return _shape(inside[labels[y0:y1, x0:x1]])
 
 
 def _shape(mask):
