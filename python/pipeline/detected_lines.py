@@ -8,7 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import languages, tesseract_api
+from . import hangul_syllables, languages, tesseract_api
 from .glyphs import MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
 
@@ -196,7 +196,8 @@ def _tesseract_words(engine, image, psm, vertical):
     for mode in psms:
         # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
         # words; read as a raw line, it does.
-        words = [word for found in engine.recognise(image, mode) for word in found.words
+        found = [word for line in engine.recognise(image, mode) for word in line.words]
+        words = [word for word in hangul_syllables.checked(found, image)
                  if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)

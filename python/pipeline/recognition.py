@@ -9,7 +9,7 @@ import threading
 import cv2
 import numpy as np
 
-from . import languages, recognition_models, tesseract_api
+from . import hangul_syllables, languages, recognition_models, tesseract_api
 from .detected_lines import read_lines
 from .glyphs import RegionContrast, page_text_maps
 from .pool import Pool
@@ -77,8 +77,8 @@ class Recogniser:
 
     def warm_up(self, source_langs=("en",), page_shapes=()):
         """Sets up what the pages of these languages and shapes need, so that the first page does not
-        wait for it: the detector's networks and every engine the pools may hold, or the classical
-        way's engines when the models are not installed."""
+        wait for it: the detector's networks, every engine the pools may hold and the drawn Hangul
+        syllables, or the classical way's engines when the models are not installed."""
         models = self.text_models()
         wanted = [model for code in source_langs for model in languages.tesseract_models(code) if model]
         if models is None:
@@ -88,6 +88,8 @@ class Recogniser:
         for height, width in page_shapes:
             models.detector.prepare(models.detector.padded_shape(height, width)[3:])
         models.reader.warm_up()
+        if "kor" in source_langs:
+            hangul_syllables.drawings()
         self._engine_pool.fill(filter(None, map(self._model, wanted)))
 
     def recognise(self, rgb, source_lang):

@@ -96,11 +96,18 @@ def installed_languages():
     return {name[: -len(".traineddata")] for name in os.listdir(folder) if name.endswith(".traineddata")}
 
 
-class Word:
+class Symbol:
     __slots__ = ("text", "conf", "box")
 
     def __init__(self, text, conf, box):
         self.text, self.conf, self.box = text, conf, box
+
+
+class Word:
+    __slots__ = ("text", "conf", "box", "symbols")
+
+    def __init__(self, text, conf, box, symbols=()):
+        self.text, self.conf, self.box, self.symbols = text, conf, box, list(symbols)
 
 
 class Line:
@@ -196,7 +203,8 @@ class Engine:
         return blocks
 
     def recognise(self, gray, psm):
-        """Recognises an image and gives its lines with their words and confidences."""
+        """Recognises an image and gives its lines with their words (and the words' symbols) and
+        confidences."""
         lib = self._lib
         self._set_image(gray)
         lib.TessBaseAPISetPageSegMode(self._handle, psm)
@@ -210,22 +218,33 @@ class Engine:
             return lines
         page_iterator = lib.TessResultIteratorGetPageIterator(iterator)
         try:
-            current = None
+            line, word = None, None
             while True:
-                if current is None or lib.TessPageIteratorIsAtBeginningOf(page_iterator, RIL_TEXTLINE):
-                    current = Line([], self._box(page_iterator, RIL_TEXTLINE))
-                    lines.append(current)
-                raw = lib.TessResultIteratorGetUTF8Text(iterator, RIL_WORD)
-                if raw:
-                    text = ctypes.string_at(raw).decode("utf-8", "replace")
-                    lib.TessDeleteText(raw)
-                    conf = lib.TessResultIteratorConfidence(iterator, RIL_WORD)
-                    box = self._box(page_iterator, RIL_WORD)
-                    if text.strip() and box is not None:
-                        current.words.append(Word(text.strip(), float(conf), box))
-                if not lib.TessResultIteratorNext(iterator, RIL_WORD):
+                if line is None or lib.TessPageIteratorIsAtBeginningOf(page_iterator, RIL_TEXTLINE):
+                    line = Line([], self._box(page_iterator, RIL_TEXTLINE))
+                    lines.append(line)
+                if word is None or lib.TessPageIteratorIsAtBeginningOf(page_iterator, RIL_WORD):
+                    word = self._found(iterator, page_iterator, RIL_WORD)
+                    if word is not None:
+                        line.words.append(Word(word.text, word.conf, word.box))
+                symbol = self._found(iterator, page_iterator, RIL_SYMBOL)
+                if symbol is not None and word is not None:
+                    line.words[-1].symbols.append(symbol)
+                if not lib.TessResultIteratorNext(iterator, RIL_SYMBOL):
                     break
         finally:
             lib.TessResultIteratorDelete(iterator)
             lib.TessBaseAPIClear(self._handle)
         return [line for line in lines if line.words]
+
+    def _found(self, iterator, page_iterator, level):
+        """The text, confidence and box at the iterator's place on a level, or None when blank."""
+        raw = self._lib.TessResultIteratorGetUTF8Text(iterator, level)
+        if not raw:
+            return None
+        text = ctypes.string_at(raw).decode("utf-8", "replace").strip()
+        self._lib.TessDeleteText(raw)
+        box = self._box(page_iterator, level)
+        if not text or box is None:
+            return None
+        return Symbol(text, float(self._lib.TessResultIteratorConfidence(iterator, level)), box)

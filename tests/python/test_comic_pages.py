@@ -49,13 +49,13 @@ def _translation(lang, target, text):
 PAGE_KINDS = [
     ("en", "clean balloons", "zh", 0.95, 0, 0.03),
     ("zh", "clean balloons", "en", 0.95, 0, 0.03),
-    ("kor", "clean balloons", "en", 0.9, 0, 0.03),
+    ("kor", "clean balloons", "en", 0.95, 0, 0.03),
     ("cht", "screentone", "en", 0.85, 0, 0.03),
     ("en", "captions", "zh", 0.85, 0, 0.03),
     ("jp", "vertical", "zh", 0.85, 0, 0.05),
     # Outlined lettering over hatching and light text in black boxes, in scripts Tesseract reads.
     ("jp", "captions", "en", 0.9, 0, 0.03),
-    ("kor", "captions", "en", 0.85, 0, 0.03),
+    ("kor", "captions", "en", 0.93, 0, 0.03),
     ("zh", "tilted", "en", 0.85, 0, 0.03),
     ("en", "speed lines", "zh", 0.9, 0, 0.03),
 ]

@@ -178,3 +178,44 @@ def test_common_pages_share_the_networks_kept_ready(height, width, network):
     assert (padded_h, padded_w) == network and scaled_h <= padded_h and scaled_w <= padded_w
     # Fitting a shared network costs the text at most a tenth of its size.
     assert scale >= 0.9 * min(1.0, (MAX_PIXELS / (height * width)) ** 0.5, MAX_SIDE / max(height, width))
+
+
+def _korean_line(text, size, bold=False):
+    from PIL import Image, ImageDraw, ImageFont
+
+    from pipeline import hangul_syllables
+
+    face = ImageFont.truetype(hangul_syllables.FACES[bold], size, index=hangul_syllables.KOREAN_FACE)
+    width = int(ImageDraw.Draw(Image.new("L", (1, 1))).textlength(text, font=face))
+    picture = Image.new("L", (width + 2 * size, 2 * size), 255)
+    ImageDraw.Draw(picture).text((size, size // 3), text, font=face, fill=0)
+    return np.asarray(picture)
+
+
+@pytest.mark.parametrize("drawn,read,conf,kept", [
+    ("꽉", "곽", 30.0, "꽉"),   # not among the syllables the Korean model can put out
+    ("렵", "련", 99.0, "렵"),   # a sure reading one letter off
+    ("내", "내", 99.0, "내"),   # a right reading stays
+    ("■", "곽", 5.0, "곽"),     # no drawing looks like the glyph: the reading stays
+])
+def test_a_hangul_syllable_read_gives_way_to_a_clearly_closer_drawing(drawn, read, conf, kept):
+    from pipeline import hangul_syllables
+    from pipeline.tesseract_api import Symbol, Word
+
+    picture = _korean_line(drawn, 36)
+    rows, columns = np.nonzero(picture < 160)
+    box = (columns.min(), rows.min(), columns.max() + 1, rows.max() + 1)
+    word = Word(read, conf, box, [Symbol(read, conf, box)])
+    checked = hangul_syllables.checked([word], picture)
+    assert checked[0].text == kept
+    assert (checked[0] is word) == (kept == read)
+
+
+@pytest.mark.parametrize("text,bold", [("꽉 막혔어", True), ("꽉 잡고 있어", False)])
+def test_korean_lines_read_syllables_the_model_lacks(recogniser, text, bold):
+    from pipeline import tesseract_api
+    from pipeline.detected_lines import _tesseract_words
+
+    with recogniser.lend_engine("kor") as engine:
+        found, _ = _tesseract_words(engine, _korean_line(text, 30, bold), tesseract_api.PSM_SINGLE_LINE, False)
+    assert found.replace(" ", "") == text.replace(" ", "")
