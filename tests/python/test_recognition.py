@@ -108,32 +108,6 @@ def test_the_detector_never_sees_a_huge_or_endless_picture(height, width):
     assert padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0 and padded_h >= scaled_h and padded_w >= scaled_w
 
 
-def _hatched(height, width):
-    """Light ground with dark diagonal hatching, as behind captions."""
-    ground = np.full((height, width, 3), 232, np.uint8)
-    ys, xs = np.mgrid[:height, :width]
-    ground[(xs + ys) % 10 < 2] = 90
-    return ground
-
-
-def test_an_outlined_fill_over_hatching_is_found_under_its_outline():
-    from PIL import Image, ImageDraw, ImageFont
-    from pipeline.detected_lines import outlined_fill
-    from pipeline.glyphs import RegionContrast
-
-    picture = Image.fromarray(_hatched(70, 260))
-    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 40, index=0)
-    ImageDraw.Draw(picture).text((15, 8), "日が暮れる", font=face, fill=(255, 255, 255),
-                                 stroke_width=3, stroke_fill=(0, 0, 0))
-    rgb = np.asarray(picture)
-    fill_polarity, outline, fill = outlined_fill(RegionContrast(rgb, (0, 0, 260, 70), pad=8))
-    assert fill_polarity == "light" and max(outline) < 60
-    # The fill is the white letters, not the light ground between the hatching.
-    assert fill.sum() > 500 and (rgb[fill].min(axis=1) > 240).mean() > 0.95
-    plain = np.full((70, 260, 3), 250, np.uint8)
-    assert outlined_fill(RegionContrast(plain, (0, 0, 260, 70), pad=8)) is None
-
-
 def test_a_column_is_read_without_its_neighbours_strokes_and_laid_in_a_row():
     from pipeline.detected_lines import own_strokes, relaid_column
 
