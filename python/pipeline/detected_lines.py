@@ -22,6 +22,9 @@ MIN_CONFIDENCE = 50.0
 # A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
 MIN_SINGLE_CONFIDENCE = 90.0
 MIN_WORD_CONFIDENCE = 40.0
+# A line the detector is this sure of is text even when it reads poorly (a rare character): it is kept
+# as a weak line, whose ink goes with the block it joins; alone it is dropped.
+SURE_DETECTION = 0.9
 # A reading this sure needs no other picture of the line tried.
 CONFIDENT = 93.0
 # A line's glyph threshold is at most this share of its strongest evidence.
@@ -37,7 +40,8 @@ CELL_GAP = 0.2
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
-    """Line records (box, text, conf, vertical, size, polarity) of the detected lines that read as text.
+    """Line records (box, text, conf, vertical, size, polarity, weak...) of the detected lines that read
+    as text, or that the detector is sure of (weak: their reading is a guess or empty).
 
     `tesseract(model)` lends a Tesseract engine for the calling thread (a context manager)."""
     code = languages.normalise(source_lang)
@@ -106,13 +110,16 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
                 text, conf = relaid
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
-    if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
+    weak = letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE)
+    if weak and line.score < SURE_DETECTION:
         return None
+    if letters == 0 or conf < MIN_CONFIDENCE:
+        text = ""  # a guess: only the line's ink counts
     box = _glyph_box(contrast, matrix, vertical, margin, line.box)
     size = max(1, int(round(min(width, height) - 2 * margin) / BOX_TO_FONT_SIZE))
     return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
             "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None,
-            "fill": _fill_colour(contrast, outlined)}
+            "fill": _fill_colour(contrast, outlined), "weak": weak}
 
 
 def _fill_colour(contrast, outlined):
