@@ -94,10 +94,7 @@ class Recogniser:
             lines = self._classical_lines(rgb, source_lang)
         else:
             lines = read_lines(rgb, models.detector.detect(rgb), source_lang, models.reader, self.lend_engine)
-        # A weak line counts only beside lines that read well.
-        blocks = [members for members in group_lines(_drop_duplicates(lines))
-                  if not all(line.get("weak") for line in members)]
-        return [_block_record(rgb, index, members, without_spaces) for index, members in enumerate(blocks)]
+        return blocks_of(rgb, lines, without_spaces)
 
     def _classical_lines(self, rgb, source_lang):
         horizontal_model, vertical_model = languages.tesseract_models(source_lang)
@@ -191,6 +188,13 @@ class Recogniser:
             result.append({"box": box, "text": text, "conf": conf, "vertical": region["vertical"],
                            "size": max(1, size), "polarity": best_polarity})
         return result
+
+
+def blocks_of(rgb, lines, without_spaces):
+    """Block records of the page's line records; a weak line counts only beside lines that read well."""
+    groups = [members for members in group_lines(_drop_duplicates(lines))
+              if not all(line.get("weak") for line in members)]
+    return [_block_record(rgb, index, members, without_spaces) for index, members in enumerate(groups)]
 
 
 def _sprawling(box, size, page_shape):

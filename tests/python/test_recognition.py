@@ -93,6 +93,24 @@ def test_group_lines_keeps_distant_and_differently_sized_lines_apart():
     assert [l["box"][0] for l in vertical] == [1200, 1150]  # right to left
 
 
+def test_a_weak_line_joins_a_block_read_well_and_alone_is_dropped():
+    from pipeline.recognition import blocks_of
+
+    def line(box, text, conf, weak=False):
+        return {"box": box, "text": text, "conf": conf, "vertical": False, "size": 30, "polarity": "dark",
+                "weak": weak}
+
+    page = np.full((600, 800, 3), 250, np.uint8)
+    blocks = blocks_of(page, [line((100, 100, 300, 130), "与此同时，", 95.0),
+                              line((100, 140, 290, 170), "在", 80.0, weak=True),  # a rare character missed
+                              line((500, 400, 560, 430), "", 0.0, weak=True)], without_spaces=True)
+    assert len(blocks) == 1
+    block = blocks[0]
+    # Its ink goes with the block; the well-read line alone tells the block's confidence.
+    assert block["box"] == [100, 100, 300, 170] and len(block["lines"]) == 2
+    assert block["text"] == "与此同时，在" and block["conf"] == 95.0
+
+
 def test_character_error_rate_counts_edits():
     assert character_error_rate("abcd", "abed", "en") == 0.25
     assert character_error_rate("你 好", "你好", "zh") == 0.0
