@@ -22,15 +22,13 @@ MIN_CONFIDENCE = 50.0
 # A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
 MIN_SINGLE_CONFIDENCE = 90.0
 MIN_WORD_CONFIDENCE = 40.0
+# A line the detector is this sure of is text even when it reads poorly (a rare character): it is kept
+# as a weak line, whose ink goes with the block it joins; alone it is dropped.
+SURE_DETECTION = 0.9
 # A reading this sure needs no other picture of the line tried.
 CONFIDENT = 93.0
 # A line's glyph threshold is at most this share of its strongest evidence.
 STROKE_SHARE = 0.5
-# Outlined lettering: the fill enclosed by the outline is at least this share of the outline's pixels,
-# and its pixels keep within this many grey levels of the fill's shade.
-ENCLOSED_SHARE = 0.2
-FILL_TOLERANCE = 16
-MIN_FILL_PIXELS = 20
 # Recognition pictures: darker than this is ink; a stroke whose middle lies farther than this share
 # of the line's thickness from its axis (outside the detector's own box) belongs to a neighbouring line.
 INK_LEVEL = 160
@@ -42,7 +40,8 @@ CELL_GAP = 0.2
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
-    """Line records (box, text, conf, vertical, size, polarity) of the detected lines that read as text.
+    """Line records (box, text, conf, vertical, size, polarity, weak...) of the detected lines that read
+    as text, or that the detector is sure of (weak: their reading is a guess or empty).
 
     `tesseract(model)` lends a Tesseract engine for the calling thread (a context manager)."""
     code = languages.normalise(source_lang)
@@ -93,12 +92,10 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     polarity = "dark" if dark >= light else "light"
     outlined = contrast.outline()
     if outlined is not None:
-        # Over texture the plain analysis can take the outline for the fill; what it encloses decides.
-        outlined = outlined_fill(contrast) or outlined
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
         text, conf = reader.read(picture)
-        if outlined is not None and len(outlined) > 2:
+        if outlined is not None:
             # The fill alone, dark on white, keeps the gaps between words that the outline closes.
             fill = cv2.cvtColor(np.where(outlined[2], 0, 255).astype(np.uint8), cv2.COLOR_GRAY2RGB)
             text, conf = _surer(reader.read(fill), (text, conf))
@@ -113,18 +110,21 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
                 text, conf = relaid
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
-    if letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE):
+    weak = letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE)
+    if weak and line.score < SURE_DETECTION:
         return None
+    if letters == 0 or conf < MIN_CONFIDENCE:
+        text = ""  # a guess: only the line's ink counts
     box = _glyph_box(contrast, matrix, vertical, margin, line.box)
     size = max(1, int(round(min(width, height) - 2 * margin) / BOX_TO_FONT_SIZE))
     return {"box": box, "text": text, "conf": conf, "vertical": vertical, "size": size, "polarity": polarity,
             "angle": _angle(corners), "outline": outlined[1] if outlined is not None else None,
-            "fill": _fill_colour(contrast, outlined)}
+            "fill": _fill_colour(contrast, outlined), "weak": weak}
 
 
 def _fill_colour(contrast, outlined):
     """The colour of an outlined line's fill, when its pixels are known."""
-    if outlined is None or len(outlined) < 3 or not outlined[2].any():
+    if outlined is None or not outlined[2].any():
         return None
     return tuple(int(v) for v in np.median(contrast.rgb[outlined[2]], axis=0))
 
@@ -146,7 +146,7 @@ def _calibrated(contrast):
 
 
 def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
-    """(text, confidence, outlined_fill's finding when read from it, else None)."""
+    """(text, confidence, the outlined fill's finding when read from it, else None)."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
         # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
@@ -157,7 +157,7 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
         for polarity in candidates + ["fill"]:
             filled = None
             if polarity == "fill":
-                filled = outlined_fill(contrast)
+                filled = contrast.outlined_fill()
                 if filled is None:
                     break
                 image = np.where(filled[2], 0, 255).astype(np.uint8)
@@ -256,41 +256,6 @@ def own_strokes(image, vertical, margin):
     cleaned = image.copy()
     cleaned[foreign[labels]] = 255
     return cleaned
-
-
-def outlined_fill(contrast):
-    """(fill polarity, outline colour, fill pixels) of lettering drawn with a strong outline, or None.
-
-    Over texture the fill can differ from the ground less than the texture does, but the outline is
-    the strongest ink there is and the fill is what it encloses: the enclosed pixels of the most
-    common colour, so that counters showing the ground through a letter stay out."""
-    gray = cv2.cvtColor(contrast.rgb, cv2.COLOR_RGB2GRAY).astype(np.int16)
-    best = None
-    for sign in (-1, 1):  # a dark outline, then a light one
-        evidence = np.maximum(sign * contrast.signed, 0)
-        values = evidence[evidence > MIN_THRESHOLD]
-        if values.size < MIN_FILL_PIXELS:
-            continue
-        # The strongest ink (the outline) apart from weaker ink (texture, anti-aliasing).
-        cut, _ = cv2.threshold(np.clip(values, 0, 255).astype(np.uint8)[None], 0, 255,
-                               cv2.THRESH_BINARY + cv2.THRESH_OTSU)
-        strong = (evidence > max(cut, MIN_THRESHOLD)).astype(np.uint8)
-        _, labels = cv2.connectedComponents(1 - strong, connectivity=4)
-        border = np.unique(np.concatenate([labels[0], labels[-1], labels[:, 0], labels[:, -1]]))
-        enclosed = ~np.isin(labels, border) & (strong == 0)
-        if enclosed.sum() < max(MIN_FILL_PIXELS, ENCLOSED_SHARE * strong.sum()):
-            continue
-        shades = gray[enclosed]
-        common = np.bincount(shades // 8, minlength=32).argmax()
-        fill_shade = float(np.median(shades[shades // 8 == common]))
-        fill = enclosed & (np.abs(gray - fill_shade) < FILL_TOLERANCE)
-        if best is None or fill.sum() > best[2].sum():
-            near = cv2.dilate(fill.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool) & (strong > 0)
-            if not near.any():
-                continue
-            outline = tuple(int(v) for v in np.median(contrast.rgb[near], axis=0))
-            best = ("light" if sign < 0 else "dark", outline, fill)
-    return best
 
 
 def _glyph_box(contrast, matrix, vertical, margin, fallback):

@@ -15,6 +15,12 @@ MIN_THRESHOLD = 28.0
 GREY_BIN = 16
 LETTER_RATIO = 1.8
 SHARE_FLOOR = 0.01
+# Outlined lettering: the fill enclosed by the outline is at least this share of the outline's pixels,
+# and its pixels keep within this many grey levels of the fill's shade.
+ENCLOSED_SHARE = 0.2
+FILL_TOLERANCE = 16
+MIN_FILL_PIXELS = 20
+_UNKNOWN = object()
 
 
 def luminance(rgb):
@@ -74,6 +80,7 @@ class RegionContrast:
         self.distance = np.maximum(np.maximum(np.abs(red), np.abs(green)), np.abs(blue))
         self.signed = (red + green + blue) / 3  # below 0: darker than the background
         self.threshold = max(MIN_THRESHOLD, 3.5 * self.noise)
+        self._outlined_fill = _UNKNOWN  # found once: a line's colours and its reading both use it
 
     @property
     def offset(self):
@@ -92,32 +99,26 @@ class RegionContrast:
         return dark / count, (count - dark) / count
 
     def outline(self):
-        """(fill polarity, outline colour) of outlined lettering, or None for plain glyphs.
+        """(fill polarity, outline colour, fill pixels) of outlined lettering, or None for plain glyphs.
 
         Letters are the greys that the line's area holds far more often than the band around it:
         what every side of the surroundings holds as well (paper, hatching, tone, a caption box) is
-        ground."""
+        ground. Lettering is outlined when its letters hold both darker and lighter greys."""
         dark, light = self._letters()
-        inside = ~self._ring
-        letters = dark | light
         dark_count, light_count = int(dark.sum()), int(light.sum())
         if min(dark_count, light_count) <= 0.2 * (dark_count + light_count):
             return None
-        # The outline runs between the fill and the ground, so the fill is the side that seldom
-        # touches the ground.
-        ground_near = cv2.dilate((inside & ~letters).astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool)
-        touching_dark = (dark & ground_near).sum() / dark_count
-        fill = "dark" if touching_dark < (light & ground_near).sum() / light_count else "light"
-        fill_pixels, edge_pixels = (dark, light) if fill == "dark" else (light, dark)
-        near = cv2.dilate(fill_pixels.astype(np.uint8), np.ones((5, 5), np.uint8)).astype(bool)
-        edge = edge_pixels & near
-        if not edge.any():
-            return None
-        # As with the fill, the strongest pixels carry the colour; the rest is mixed with the ground.
-        grey = luminance(self.rgb).astype(np.float32)
-        strength = np.abs(grey - np.median(grey[self._ring]))[edge]
-        pixels = self.rgb[edge][strength >= np.percentile(strength, 60)]
-        return fill, tuple(int(v) for v in np.median(pixels, axis=0))
+        return self.outlined_fill()
+
+    def outlined_fill(self):
+        """(fill polarity, outline colour, fill pixels) of lettering drawn with a strong outline, or None.
+
+        Over texture the fill can differ from the ground less than the texture does, but the outline is
+        the strongest ink there is and the fill is what it encloses: the enclosed pixels of the most
+        common colour, so that counters showing the ground through a letter stay out."""
+        if self._outlined_fill is _UNKNOWN:
+            self._outlined_fill = _outlined_fill(self.rgb, self.signed, self._letters)
+        return self._outlined_fill
 
     def _letters(self):
         """(darker, lighter) maps of the pixels whose greys the area holds far more often than
@@ -172,6 +173,41 @@ class RegionContrast:
 
     def background_colour(self):
         return tuple(int(v) for v in self.background.reshape(-1, 3).mean(axis=0).round())
+
+
+def _outlined_fill(rgb, signed, letters):
+    gray = cv2.cvtColor(rgb, cv2.COLOR_RGB2GRAY).astype(np.int16)
+    best = None
+    for sign in (-1, 1):  # a dark outline, then a light one
+        evidence = np.maximum(sign * signed, 0)
+        values = evidence[evidence > MIN_THRESHOLD]
+        if values.size >= MIN_FILL_PIXELS:
+            # The strongest ink (the outline) apart from weaker ink (texture, anti-aliasing).
+            cut, _ = cv2.threshold(np.clip(values, 0, 255).astype(np.uint8)[None], 0, 255,
+                                   cv2.THRESH_BINARY + cv2.THRESH_OTSU)
+            strong = (evidence > max(cut, MIN_THRESHOLD)).astype(np.uint8)
+        else:
+            # An outline barely apart from the ground (white around dark letters on paper) is still
+            # of greys the ground seldom holds.
+            strong = letters()[0 if sign < 0 else 1].astype(np.uint8)
+            if strong.sum() < MIN_FILL_PIXELS:
+                continue
+        _, labels = cv2.connectedComponents(1 - strong, connectivity=4)
+        border = np.unique(np.concatenate([labels[0], labels[-1], labels[:, 0], labels[:, -1]]))
+        enclosed = ~np.isin(labels, border) & (strong == 0)
+        if enclosed.sum() < max(MIN_FILL_PIXELS, ENCLOSED_SHARE * strong.sum()):
+            continue
+        shades = gray[enclosed]
+        common = np.bincount(shades // 8, minlength=32).argmax()
+        fill_shade = float(np.median(shades[shades // 8 == common]))
+        fill = enclosed & (np.abs(gray - fill_shade) < FILL_TOLERANCE)
+        if best is None or fill.sum() > best[2].sum():
+            near = cv2.dilate(fill.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool) & (strong > 0)
+            if not near.any():
+                continue
+            outline = tuple(int(v) for v in np.median(rgb[near], axis=0))
+            best = ("light" if sign < 0 else "dark", outline, fill)
+    return best
 
 
 def _ring(shape, ring_width):

@@ -100,8 +100,7 @@ class Recogniser:
             lines = self._classical_lines(rgb, source_lang)
         else:
             lines = read_lines(rgb, models.detector.detect(rgb), source_lang, models.reader, self.lend_engine)
-        return [_block_record(rgb, index, members, without_spaces)
-                for index, members in enumerate(group_lines(_drop_duplicates(lines)))]
+        return blocks_of(rgb, lines, without_spaces)
 
     def _classical_lines(self, rgb, source_lang):
         horizontal_model, vertical_model = languages.tesseract_models(source_lang)
@@ -195,6 +194,13 @@ class Recogniser:
             result.append({"box": box, "text": text, "conf": conf, "vertical": region["vertical"],
                            "size": max(1, size), "polarity": best_polarity})
         return result
+
+
+def blocks_of(rgb, lines, without_spaces):
+    """Block records of the page's line records; a weak line counts only beside lines that read well."""
+    groups = [members for members in group_lines(_drop_duplicates(lines))
+              if not all(line.get("weak") for line in members)]
+    return [_block_record(rgb, index, members, without_spaces) for index, members in enumerate(groups)]
 
 
 def _sprawling(box, size, page_shape):
@@ -330,9 +336,11 @@ def _hex(colour):
     return "#%02x%02x%02x" % tuple(colour)
 
 
-def _block_record(rgb, index, members, without_spaces):
-    boxes = [line["box"] for line in members]
+def _block_record(rgb, index, lines, without_spaces):
+    boxes = [line["box"] for line in lines]
     box = [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)]
+    # The lines read well tell the block's size, colours and confidence.
+    members = [line for line in lines if not line.get("weak")]
     size = statistics.median(line["size"] for line in members)
     polarity = statistics.mode(line["polarity"] for line in members)
     contrast = RegionContrast(rgb, box, pad=max(6, int(size * 0.5)))
@@ -345,7 +353,7 @@ def _block_record(rgb, index, members, without_spaces):
         "id": f"block-{index + 1}",
         "box": [int(v) for v in box],
         "vertical": bool(members[0]["vertical"]),
-        "text": _block_text(members, without_spaces),
+        "text": _block_text(lines, without_spaces),
         "conf": round(sum(line["conf"] for line in members) / len(members), 1),
         "lineSize": int(size),
         "polarity": polarity,
@@ -353,7 +361,7 @@ def _block_record(rgb, index, members, without_spaces):
         "backgroundColor": _hex(contrast.background_colour()),
         "angle": statistics.median(line.get("angle", 0.0) for line in members),
         "lines": [{"box": [int(v) for v in line["box"]], "text": line["text"], "conf": round(line["conf"], 1)}
-                  for line in members],
+                  for line in lines],
     }
     if len(outlines) * 2 > len(members):
         record["outlineColor"] = _hex(tuple(int(v) for v in np.median(np.array(outlines), axis=0)))

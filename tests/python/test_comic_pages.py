@@ -51,6 +51,8 @@ PAGE_KINDS = [
     ("zh", "clean balloons", "en", 0.95, 0, 0.03),
     ("kor", "clean balloons", "en", 0.95, 0, 0.03),
     ("cht", "screentone", "en", 0.85, 0, 0.03),
+    # A line of a rare character (嵐) that reads poorly: its ink still goes with its balloon.
+    ("jp", "screentone", "en", 0.9, 0, 0.03),
     ("en", "captions", "zh", 0.85, 0, 0.03),
     ("jp", "vertical", "zh", 0.85, 0, 0.05),
     # Outlined lettering over hatching and light text in black boxes, in scripts Tesseract reads.

@@ -52,7 +52,7 @@ def test_outlined_lettering_gives_its_fill_and_outline(ground, fill, outline, ex
     if expected is None:
         assert found is None
     else:
-        polarity, colour = found
+        polarity, colour, _ = found
         assert polarity == expected
         assert np.abs(np.array(colour) - outline).max() < 16
 
@@ -60,3 +60,25 @@ def test_outlined_lettering_gives_its_fill_and_outline(ground, fill, outline, ex
 def test_the_fill_colour_is_found_over_busy_ground():
     region = _first_line("hatching", (255, 255, 255), (0, 0, 0))
     assert min(region.text_colour("light")) > 200
+
+
+def _hatched(height, width):
+    """Light ground with dark diagonal hatching, as behind captions."""
+    ground = np.full((height, width, 3), 232, np.uint8)
+    ys, xs = np.mgrid[:height, :width]
+    ground[(xs + ys) % 10 < 2] = 90
+    return ground
+
+
+def test_an_outlined_fill_over_hatching_is_found_under_its_outline():
+    picture = Image.fromarray(_hatched(70, 260))
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 40, index=0)
+    ImageDraw.Draw(picture).text((15, 8), "日が暮れる", font=face, fill=(255, 255, 255),
+                                 stroke_width=3, stroke_fill=(0, 0, 0))
+    rgb = np.asarray(picture)
+    fill_polarity, outline, fill = RegionContrast(rgb, (0, 0, 260, 70), pad=8).outlined_fill()
+    assert fill_polarity == "light" and max(outline) < 60
+    # The fill is the white letters, not the light ground between the hatching.
+    assert fill.sum() > 500 and (rgb[fill].min(axis=1) > 240).mean() > 0.95
+    plain = np.full((70, 260, 3), 250, np.uint8)
+    assert RegionContrast(plain, (0, 0, 260, 70), pad=8).outlined_fill() is None

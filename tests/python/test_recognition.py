@@ -93,6 +93,24 @@ def test_group_lines_keeps_distant_and_differently_sized_lines_apart():
     assert [l["box"][0] for l in vertical] == [1200, 1150]  # right to left
 
 
+def test_a_weak_line_joins_a_block_read_well_and_alone_is_dropped():
+    from pipeline.recognition import blocks_of
+
+    def line(box, text, conf, weak=False):
+        return {"box": box, "text": text, "conf": conf, "vertical": False, "size": 30, "polarity": "dark",
+                "weak": weak}
+
+    page = np.full((600, 800, 3), 250, np.uint8)
+    blocks = blocks_of(page, [line((100, 100, 300, 130), "与此同时，", 95.0),
+                              line((100, 140, 290, 170), "在", 80.0, weak=True),  # a rare character missed
+                              line((500, 400, 560, 430), "", 0.0, weak=True)], without_spaces=True)
+    assert len(blocks) == 1
+    block = blocks[0]
+    # Its ink goes with the block; the well-read line alone tells the block's confidence.
+    assert block["box"] == [100, 100, 300, 170] and len(block["lines"]) == 2
+    assert block["text"] == "与此同时，在" and block["conf"] == 95.0
+
+
 def test_character_error_rate_counts_edits():
     assert character_error_rate("abcd", "abed", "en") == 0.25
     assert character_error_rate("你 好", "你好", "zh") == 0.0
@@ -106,32 +124,6 @@ def test_the_detector_never_sees_a_huge_or_endless_picture(height, width):
     scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
     assert max(padded_h, padded_w) <= MAX_SIDE and scaled_h * scaled_w <= MAX_PIXELS
     assert padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0 and padded_h >= scaled_h and padded_w >= scaled_w
-
-
-def _hatched(height, width):
-    """Light ground with dark diagonal hatching, as behind captions."""
-    ground = np.full((height, width, 3), 232, np.uint8)
-    ys, xs = np.mgrid[:height, :width]
-    ground[(xs + ys) % 10 < 2] = 90
-    return ground
-
-
-def test_an_outlined_fill_over_hatching_is_found_under_its_outline():
-    from PIL import Image, ImageDraw, ImageFont
-    from pipeline.detected_lines import outlined_fill
-    from pipeline.glyphs import RegionContrast
-
-    picture = Image.fromarray(_hatched(70, 260))
-    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 40, index=0)
-    ImageDraw.Draw(picture).text((15, 8), "日が暮れる", font=face, fill=(255, 255, 255),
-                                 stroke_width=3, stroke_fill=(0, 0, 0))
-    rgb = np.asarray(picture)
-    fill_polarity, outline, fill = outlined_fill(RegionContrast(rgb, (0, 0, 260, 70), pad=8))
-    assert fill_polarity == "light" and max(outline) < 60
-    # The fill is the white letters, not the light ground between the hatching.
-    assert fill.sum() > 500 and (rgb[fill].min(axis=1) > 240).mean() > 0.95
-    plain = np.full((70, 260, 3), 250, np.uint8)
-    assert outlined_fill(RegionContrast(plain, (0, 0, 260, 70), pad=8)) is None
 
 
 def test_a_column_is_read_without_its_neighbours_strokes_and_laid_in_a_row():
