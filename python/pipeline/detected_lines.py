@@ -153,27 +153,26 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
         candidates = ["dark", "light", "any"] if dark < light else ["light", "dark", "any"]
     psm = tesseract_api.PSM_SINGLE_BLOCK_VERT_TEXT if vertical else tesseract_api.PSM_SINGLE_LINE
     best, best_score = ("", 0.0, None), -1.0
-    with tesseract(model) as engine:
-        for polarity in candidates + ["fill"]:
-            filled = None
-            if polarity == "fill":
-                filled = contrast.outlined_fill()
-                if filled is None:
-                    break
-                image = np.where(filled[2], 0, 255).astype(np.uint8)
-            else:
-                image = contrast.recognition_image(polarity)
-            image = own_strokes(image, vertical, margin)
-            # A white margin lets the recogniser see where the line begins and ends.
-            image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-            text, conf = _tesseract_words(engine, image, psm, vertical)
-            if not text:
-                continue
-            score = conf * len(text)
-            if score > best_score:
-                best, best_score = (text, conf, filled), score
-            if conf >= CONFIDENT:
+    for polarity in candidates + ["fill"]:
+        filled = None
+        if polarity == "fill":
+            filled = contrast.outlined_fill()
+            if filled is None:
                 break
+            image = np.where(filled[2], 0, 255).astype(np.uint8)
+        else:
+            image = contrast.recognition_image(polarity)
+        image = own_strokes(image, vertical, margin)
+        # A white margin lets the recogniser see where the line begins and ends.
+        image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
+        text, conf = _tesseract_words(tesseract, model, image, psm, vertical)
+        if not text:
+            continue
+        score = conf * len(text)
+        if score > best_score:
+            best, best_score = (text, conf, filled), score
+        if conf >= CONFIDENT:
+            break
     return best
 
 
@@ -186,17 +185,18 @@ def _relaid_read(contrast, polarity, margin, code, reader, tesseract, model):
     if code in LEARNED_LANGUAGES:
         return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
     image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-    with tesseract(model) as engine:
-        return _tesseract_words(engine, image, tesseract_api.PSM_SINGLE_LINE, False)
+    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False)
 
 
-def _tesseract_words(engine, image, psm, vertical):
-    """(text, confidence) of the words Tesseract reads clearly enough in a line picture."""
+def _tesseract_words(tesseract, model, image, psm, vertical):
+    """(text, confidence) of the words Tesseract reads clearly enough in a line picture. The engine
+    is borrowed only while it reads: the pools are small and the Python work between reads is not."""
     psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
     for mode in psms:
         # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
         # words; read as a raw line, it does.
-        found = [word for line in engine.recognise(image, mode) for word in line.words]
+        with tesseract(model) as engine:
+            found = [word for line in engine.recognise(image, mode) for word in line.words]
         words = [word for word in hangul_syllables.checked(found, image)
                  if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:

@@ -208,6 +208,6 @@ def test_korean_lines_read_syllables_the_model_lacks(recogniser, text, bold):
     from pipeline import tesseract_api
     from pipeline.detected_lines import _tesseract_words
 
-    with recogniser.lend_engine("kor") as engine:
-        found, _ = _tesseract_words(engine, _korean_line(text, 30, bold), tesseract_api.PSM_SINGLE_LINE, False)
+    found, _ = _tesseract_words(recogniser.lend_engine, "kor", _korean_line(text, 30, bold),
+                                tesseract_api.PSM_SINGLE_LINE, False)
     assert found.replace(" ", "") == text.replace(" ", "")
