@@ -20,6 +20,8 @@ SHARE_FLOOR = 0.01
 ENCLOSED_SHARE = 0.2
 FILL_TOLERANCE = 16
 MIN_FILL_PIXELS = 20
+# A faint outline encloses at least this share of the letters of the other polarity.
+FAINT_FILL_SHARE = 0.5
 _UNKNOWN = object()
 
 
@@ -181,7 +183,8 @@ def _outlined_fill(rgb, signed, letters):
     for sign in (-1, 1):  # a dark outline, then a light one
         evidence = np.maximum(sign * signed, 0)
         values = evidence[evidence > MIN_THRESHOLD]
-        if values.size >= MIN_FILL_PIXELS:
+        faint = values.size < MIN_FILL_PIXELS
+        if not faint:
             # The strongest ink (the outline) apart from weaker ink (texture, anti-aliasing).
             cut, _ = cv2.threshold(np.clip(values, 0, 255).astype(np.uint8)[None], 0, 255,
                                    cv2.THRESH_BINARY + cv2.THRESH_OTSU)
@@ -201,6 +204,11 @@ def _outlined_fill(rgb, signed, letters):
         common = np.bincount(shades // 8, minlength=32).argmax()
         fill_shade = float(np.median(shades[shades // 8 == common]))
         fill = enclosed & (np.abs(gray - fill_shade) < FILL_TOLERANCE)
+        if faint:
+            # Such an outline runs round all the letters; pale patches of a gradient enclose only a few.
+            others = letters()[1 if sign < 0 else 0]
+            if (fill & others).sum() < FAINT_FILL_SHARE * others.sum():
+                continue
         if best is None or fill.sum() > best[2].sum():
             near = cv2.dilate(fill.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool) & (strong > 0)
             if not near.any():
