@@ -20,8 +20,9 @@ SHARE_FLOOR = 0.01
 ENCLOSED_SHARE = 0.2
 FILL_TOLERANCE = 16
 MIN_FILL_PIXELS = 20
-# A faint outline encloses at least this share of the letters of the other polarity.
-FAINT_FILL_SHARE = 0.5
+# An outline found among the letter greys alone must enclose at least this share of the other side's
+# letters: over a steep gradient the lighter greys enclose only bits of plain dark letters.
+MIN_FAINT_FILL_SHARE = 0.5
 _UNKNOWN = object()
 
 
@@ -183,8 +184,8 @@ def _outlined_fill(rgb, signed, letters):
     for sign in (-1, 1):  # a dark outline, then a light one
         evidence = np.maximum(sign * signed, 0)
         values = evidence[evidence > MIN_THRESHOLD]
-        faint = values.size < MIN_FILL_PIXELS
-        if not faint:
+        inside_letters = None
+        if values.size >= MIN_FILL_PIXELS:
             # The strongest ink (the outline) apart from weaker ink (texture, anti-aliasing).
             cut, _ = cv2.threshold(np.clip(values, 0, 255).astype(np.uint8)[None], 0, 255,
                                    cv2.THRESH_BINARY + cv2.THRESH_OTSU)
@@ -193,6 +194,7 @@ def _outlined_fill(rgb, signed, letters):
             # An outline barely apart from the ground (white around dark letters on paper) is still
             # of greys the ground seldom holds.
             strong = letters()[0 if sign < 0 else 1].astype(np.uint8)
+            inside_letters = letters()[1 if sign < 0 else 0]
             if strong.sum() < MIN_FILL_PIXELS:
                 continue
         _, labels = cv2.connectedComponents(1 - strong, connectivity=4)
@@ -204,11 +206,8 @@ def _outlined_fill(rgb, signed, letters):
         common = np.bincount(shades // 8, minlength=32).argmax()
         fill_shade = float(np.median(shades[shades // 8 == common]))
         fill = enclosed & (np.abs(gray - fill_shade) < FILL_TOLERANCE)
-        if faint:
-            # Such an outline runs round all the letters; pale patches of a gradient enclose only a few.
-            others = letters()[1 if sign < 0 else 0]
-            if (fill & others).sum() < FAINT_FILL_SHARE * others.sum():
-                continue
+        if inside_letters is not None and (fill & inside_letters).sum() < MIN_FAINT_FILL_SHARE * inside_letters.sum():
+            continue
         if best is None or fill.sum() > best[2].sum():
             near = cv2.dilate(fill.astype(np.uint8), np.ones((3, 3), np.uint8)).astype(bool) & (strong > 0)
             if not near.any():

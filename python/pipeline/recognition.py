@@ -81,16 +81,24 @@ class Recogniser:
         syllables, or the classical way's engines when the models are not installed."""
         models = self.text_models()
         wanted = [model for code in source_langs for model in languages.tesseract_models(code) if model]
+        # A language model Tesseract cannot load fails the pages of its language when they come, not
+        # the set-up of every other language.
         if models is None:
             for model in dict.fromkeys(filter(None, map(self._model, wanted))):
-                self.engine(model)
+                try:
+                    self.engine(model)
+                except tesseract_api.TesseractError as error:
+                    self._log(f"recognition not set up: {error}")
             return
         for height, width in page_shapes:
             models.detector.prepare(models.detector.padded_shape(height, width)[3:])
         models.reader.warm_up()
         if "kor" in source_langs:
             hangul_syllables.drawings()
-        self._engine_pool.fill(filter(None, map(self._model, wanted)))
+        try:
+            self._engine_pool.fill(filter(None, map(self._model, wanted)))
+        except tesseract_api.TesseractError as error:
+            self._log(f"recognition not set up: {error}")
 
     def recognise(self, rgb, source_lang):
         """The page's text blocks, each a dict ready for ocr.json."""

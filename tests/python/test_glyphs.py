@@ -16,6 +16,10 @@ def _ground(kind, size):
         for y in range(0, size[1], 8):
             for x in range((y // 8) % 2 * 4, size[0], 8):
                 draw.ellipse([x, y, x + 3, y + 3], fill=(70, 70, 70))
+    elif kind == "gradient":
+        mix = np.linspace(0, 0.7, size[0], dtype=np.float32)[None, :, None]
+        row = np.float32((250, 236, 200)) * (1 - mix) + np.float32((190, 220, 250)) * mix
+        picture.paste(Image.fromarray(np.repeat(row.round().astype(np.uint8), size[1], axis=0)))
     elif kind == "white":
         draw.rectangle([0, 0, *size], fill=(255, 255, 255))
     return picture
@@ -55,6 +59,13 @@ def test_outlined_lettering_gives_its_fill_and_outline(ground, fill, outline, ex
         polarity, colour, _ = found
         assert polarity == expected
         assert np.abs(np.array(colour) - outline).max() < 16
+
+
+def test_plain_lettering_over_a_steep_gradient_has_no_outline():
+    # The lighter greys of the ground enclose only bits of the letters: reading those bits alone gave
+    # a line cut short, read with more confidence than the whole.
+    region = _first_line("gradient", (20, 20, 20), None, lines=("我把它放在厨房的桌子上，", "就在钥匙旁边。"))
+    assert region.outline() is None and region.outlined_fill() is None
 
 
 def test_the_fill_colour_is_found_over_busy_ground():

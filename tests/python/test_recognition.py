@@ -1,3 +1,5 @@
+import os
+
 import numpy as np
 import pytest
 
@@ -109,6 +111,29 @@ def test_a_weak_line_joins_a_block_read_well_and_alone_is_dropped():
     # Its ink goes with the block; the well-read line alone tells the block's confidence.
     assert block["box"] == [100, 100, 300, 170] and len(block["lines"]) == 2
     assert block["text"] == "与此同时，在" and block["conf"] == 95.0
+
+
+@pytest.mark.parametrize("learned", [False, True])
+def test_a_language_model_tesseract_cannot_load_spoils_only_its_own_pages(monkeypatch, tmp_path, learned):
+    from pipeline import tesseract_api
+    from pipeline.recognition import Recogniser
+
+    models_dir = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(__file__))), "python", "models")
+    if learned:
+        if not os.path.isfile(os.path.join(models_dir, "ppocr", "det.onnx")):
+            pytest.skip("text models not installed (setup/models/install.sh)")
+        monkeypatch.setenv("QUORVIN_MODELS_DIR", models_dir)
+    for model in ("eng", "jpn"):
+        os.symlink(os.path.join(tesseract_api.tessdata_dir(), model + ".traineddata"),
+                   tmp_path / (model + ".traineddata"))
+    (tmp_path / "jpn_vert.traineddata").write_bytes(b"not a model" * 100)
+    monkeypatch.setenv("TESSDATA_PREFIX", str(tmp_path))
+    logged = []
+    recogniser = Recogniser(logged.append)
+    recogniser.warm_up(["en", "jp"])
+    assert any("jpn_vert" in line for line in logged)
+    page = make_page("en", "plain", False)
+    assert character_error_rate(_truth(page), _found_text(recogniser.recognise(page.image, "en"), "en"), "en") < 0.05
 
 
 def test_character_error_rate_counts_edits():
