@@ -8,7 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import hangul_syllables, languages, tesseract_api
+from . import ellipses, hangul_syllables, languages, tesseract_api
 from .glyphs import MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
 
@@ -197,8 +197,10 @@ def _tesseract_words(tesseract, model, image, psm, vertical):
         # words; read as a raw line, it does.
         with tesseract(model) as engine:
             found = [word for line in engine.recognise(image, mode) for word in line.words]
-        words = [word for word in hangul_syllables.checked(found, image)
-                 if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
+        found = hangul_syllables.checked(found, image)
+        if not vertical:
+            found = ellipses.with_ellipses(found, image)
+        words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
             return join_words(words, vertical=vertical), conf

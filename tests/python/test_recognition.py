@@ -236,3 +236,45 @@ def test_korean_lines_read_syllables_the_model_lacks(recogniser, text, bold):
     found, _ = _tesseract_words(recogniser.lend_engine, "kor", _korean_line(text, 30, bold),
                                 tesseract_api.PSM_SINGLE_LINE, False)
     assert found.replace(" ", "") == text.replace(" ", "")
+
+
+def _line_picture(text, size=40, face_index=3):
+    """A line of Noto Sans CJK (Traditional Chinese by default), dark on white."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", size, index=face_index)
+    width = int(ImageDraw.Draw(Image.new("L", (1, 1))).textlength(text, font=face))
+    picture = Image.new("L", (width + 2 * size, 2 * size), 255)
+    ImageDraw.Draw(picture).text((size, size // 3), text, font=face, fill=0)
+    return np.asarray(picture)
+
+
+@pytest.mark.parametrize("text,dots_read_as,expected", [
+    ("在舊港口……", "~", "在舊港口……"),      # misread dots
+    ("在舊港口……", None, "在舊港口……"),      # dots dropped by the model
+    ("在舊港口……", "……", "在舊港口……"),     # read right: kept as read
+    ("在舊港口", None, "在舊港口"),            # no dots: nothing added
+    ("點滴", None, "點滴"),                    # the dots of letters are no ellipsis
+])
+def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expected):
+    from pipeline import ellipses
+    from pipeline.line_grouping import join_words
+    from pipeline.tesseract_api import Word
+
+    picture = _line_picture(text)
+    letters = text.rstrip("…")
+    ink_columns = np.nonzero((picture < 160).any(axis=0))[0]
+    letters_end = 40 + int(len(letters) * 40)
+    words = [Word(letters, 90.0, (int(ink_columns[0]), 8, letters_end, 72))]
+    if dots_read_as is not None:
+        words.append(Word(dots_read_as, 36.0, (letters_end, 30, int(ink_columns[-1]) + 1, 40)))
+    assert join_words(ellipses.with_ellipses(words, picture)) == expected
+
+
+def test_traditional_chinese_line_ending_in_an_ellipsis_reads_whole(recogniser):
+    from pipeline import tesseract_api
+    from pipeline.detected_lines import _tesseract_words
+
+    found, _ = _tesseract_words(recogniser.lend_engine, "chi_tra", _line_picture("與此同時，在舊港口……"),
+                                tesseract_api.PSM_SINGLE_LINE, False)
+    assert found.endswith("……")

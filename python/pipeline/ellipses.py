@@ -1,0 +1,100 @@
+"""Ellipses in a horizontal line read by Tesseract.
+
+The Chinese and Korean models read the six dots of "……" as "~" or "-" at low confidence, or not at
+all; a run of small round dots of one size, evenly spaced at one height beside the letters, is an
+ellipsis whatever the model made of it."""
+
+import math
+
+import cv2
+import numpy as np
+
+from .tesseract_api import Word
+
+INK_LEVEL = 160
+# A dot is at most this share of the letters' height, about as wide as tall and mostly ink.
+MAX_DOT_SIZE = 0.3
+MIN_DOT_FILL = 0.5
+MIN_DOTS = 3
+# Dots of one run: heights within this share of the letters' height of each other, and gaps of at
+# most this share of it.
+SAME_HEIGHT = 0.15
+MAX_DOT_GAP = 0.8
+
+
+def with_ellipses(words, image):
+    """The words of a horizontal line picture (dark ink on light), with each run of dots beside
+    letters read as "…" per three dots (a dot or two may be lost to the threshold) in place of
+    whatever was read mostly over it."""
+    if not any(char.isalnum() for word in words for char in word.text):
+        return words
+    runs = _dot_runs(image)
+    if not runs:
+        return words
+    # Where the model read the dots as dots already, its reading stands.
+    runs = [(run, count) for run, count in runs
+            if not any("…" in word.text or "..." in word.text for word in words if _overlap(word.box, run) > 0)]
+    result = [word for word in words if not any(_overlap(word.box, run) >= 0.5 for run, _ in runs)]
+    if not runs or not result:
+        return words
+    # As sure as the words beside it, so that the dots neither make nor break the line's reading.
+    conf = sum(word.conf for word in result) / len(result)
+    for run, count in runs:
+        ellipsis = Word("…" * math.ceil(count / 3), conf, run)
+        at = next((index for index, word in enumerate(result) if word.box[0] >= run[2]), len(result))
+        result.insert(at, ellipsis)
+    return result
+
+
+def _overlap(box, run):
+    """The share of the box's width that lies over the run."""
+    return max(0, min(box[2], run[2]) - max(box[0], run[0])) / max(1, box[2] - box[0])
+
+
+def _dot_runs(image):
+    """[(box, number of dots)] of the runs of dots in the line picture."""
+    ink = (image < INK_LEVEL).astype(np.uint8)
+    count, _, stats, _ = cv2.connectedComponentsWithStats(ink, connectivity=8)
+    parts = [tuple(int(v) for v in stats[index]) for index in range(1, count)]
+    if not parts:
+        return []
+    letter_height = float(np.percentile([height for _, _, _, height, _ in parts], 90))
+    if letter_height < 8:
+        return []
+
+    def is_dot(part):
+        _, _, width, height, area = part
+        return (2 <= height <= MAX_DOT_SIZE * letter_height and 0.6 <= width / height <= 1.7
+                and area >= MIN_DOT_FILL * width * height)
+
+    runs, current = [], []
+    for part in sorted(parts, key=lambda part: part[0]):
+        if not is_dot(part):
+            if part[3] >= 0.5 * letter_height:  # a letter ends a run; specks do not
+                runs.append(current)
+                current = []
+            continue
+        if current:
+            last = current[-1]
+            level = abs((part[1] + part[3] / 2) - (last[1] + last[3] / 2))
+            if level > SAME_HEIGHT * letter_height or part[0] - (last[0] + last[2]) > MAX_DOT_GAP * letter_height:
+                runs.append(current)
+                current = []
+        current.append(part)
+    runs.append(current)
+    found = []
+    for run in runs:
+        if len(run) < MIN_DOTS:
+            continue
+        heights = [part[3] for part in run]
+        gaps = [b[0] - (a[0] + a[2]) for a, b in zip(run, run[1:])]
+        if max(heights) > 1.5 * min(heights) or max(gaps) > 2 * max(1, min(gaps)) + 2:
+            continue
+        box = (min(p[0] for p in run), min(p[1] for p in run), max(p[0] + p[2] for p in run),
+               max(p[1] + p[3] for p in run))
+        # Nothing else stands above or below the dots of an ellipsis; the dots of letters have strokes
+        # beside them.
+        if any(part not in run and part[0] < box[2] and part[0] + part[2] > box[0] for part in parts):
+            continue
+        found.append((box, len(run)))
+    return found
