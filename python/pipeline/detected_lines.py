@@ -9,7 +9,7 @@ import cv2
 import numpy as np
 
 from . import ellipses, hangul_syllables, languages, tesseract_api
-from .glyphs import MIN_THRESHOLD, RegionContrast
+from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
 
 # Languages whose every character the learned recogniser's dictionary holds.
@@ -29,9 +29,8 @@ SURE_DETECTION = 0.9
 CONFIDENT = 93.0
 # A line's glyph threshold is at most this share of its strongest evidence.
 STROKE_SHARE = 0.5
-# Recognition pictures: darker than this is ink; a stroke whose middle lies farther than this share
-# of the line's thickness from its axis (outside the detector's own box) belongs to a neighbouring line.
-INK_LEVEL = 160
+# A stroke whose middle lies farther than this share of the line's thickness from its axis (outside
+# the detector's own box) belongs to a neighbouring line.
 OWN_REACH = 0.5
 # A column's characters laid in a row: parts join into one character while they fit in this share of
 # the column's width, and characters stand this share of it apart.

@@ -9,9 +9,9 @@ import math
 import cv2
 import numpy as np
 
+from .glyphs import INK_LEVEL
 from .tesseract_api import Word
 
-INK_LEVEL = 160
 # A dot is at most this share of the letters' height, about as wide as tall and mostly ink.
 MAX_DOT_SIZE = 0.3
 MIN_DOT_FILL = 0.5

@@ -10,6 +10,8 @@ import cv2
 import numpy as np
 
 MIN_THRESHOLD = 28.0
+# In a recognition picture (dark ink on white), darker than this is ink.
+INK_LEVEL = 160
 # Greys of letters: held this many times more often by a line's area than by the band around it,
 # counted in bins of this many levels (the floor keeps greys rare in both from counting).
 GREY_BIN = 16

@@ -11,6 +11,7 @@ import cv2
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+from .glyphs import INK_LEVEL
 from .tesseract_api import Symbol, Word
 
 FACES = ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
@@ -20,7 +21,6 @@ FIRST_SYLLABLE, LAST_SYLLABLE = 0xAC00, 0xD7A3
 DRAW_SIZE = 48
 # Glyphs and drawings are compared as blurred ink on a square grid of this side.
 GRID = 32
-INK_LEVEL = 160
 # A syllable takes the reading's place when its drawing matches the glyph at least this well, and by
 # more than the reading's own drawing: by this much for a reading Tesseract is sure of, less for one it
 # doubts. In another face every drawing matches less well.
