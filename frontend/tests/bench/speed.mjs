@@ -2,13 +2,16 @@
 //   editor open cold and from inside the running app, against the canvas library alone drawing the
 //   same picture, texts and font; a text box dragged for 3 s, against the same drag on the floor;
 //   the task table with 200 tasks polled, against a blank page for the same time.
+//   one local page from its task's creation to its completion, against the pipeline's own run
+//   with the same arguments and the same warm services.
 // Run it through scripts/bench-speed.sh (which also measures the window's start); the page and the
 // executable are those of build/release.
-//   QV_BENCH_ROUNDS (default 5), QV_BENCH_POLL_SECONDS (default 60), QV_BENCH_ONLY (rows to run);
+//   QV_BENCH_ROUNDS (default 5), QV_BENCH_POLL_SECONDS (default 60), QV_BENCH_ONLY (rows to run:
+//   cold, inapp, drag, table, pipeline, window);
 //   QV_BENCH_TRACE=1 prints each cold open's requests and long tasks, QV_BENCH_PROFILE=1 its hottest
 //   functions.
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -26,9 +29,10 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const rows = [];
 function row(name, ours, floor, unit) {
   rows.push({ name, ours, floor, unit });
-  console.log(`${name.padEnd(44)} ${fmt(ours, unit).padStart(16)}   floor ${fmt(floor, unit).padStart(16)}   ${(ours / floor).toFixed(2)}x`);
+  const ratio = floor === 0 ? (ours === 0 ? '1.00x' : '-') : `${(ours / floor).toFixed(2)}x`;
+  console.log(`${name.padEnd(44)} ${fmt(ours, unit).padStart(16)}   floor ${fmt(floor, unit).padStart(16)}   ${ratio}`);
 }
-const fmt = (value, unit) => `${value.toFixed(unit === 'ms' ? 0 : 1)} ${unit}`;
+const fmt = (value, unit) => `${value.toFixed(unit === 'ms' ? 0 : unit === '' ? 2 : 1)} ${unit}`;
 
 // 40 text boxes on a grid; the first sits at the page's centre, where the drag takes it.
 function texts() {
@@ -270,8 +274,19 @@ async function taskTable(browser, app, cloud) {
   const items = Array.from({ length: 200 }, (_, i) => ({ fileName: `page-${i}.png`, sourceLang: 'en', targetLang: 'zh', modelKey: 'standard', ignoreProduct: true, accessToken: 'test-token', imageBytes: [137, 80, 78, 71] }));
   await invoke(page, 'create_cloud_translation_tasks', { request: { items } });
   await waitUntil(async () => (await invoke(page, 'list_translation_tasks', { limit: 500 })).every((task) => ['completed', 'failed'].includes(task.status)), 'the 200 tasks ended', { timeout: 300_000 });
-  await page.goto(new URL('tasks', app.base).href);
+  // Every poll of the list is a request; every change the table's rows take after one is a render.
+  let polls = 0;
+  page.on('request', (request) => {
+    if (request.url().endsWith('/__shell/invoke') && JSON.parse(request.postData() ?? '{}').cmd === 'list_translation_tasks') polls++;
+  });
+  await page.goto(new URL('?section=tasks', app.base).href);
   await page.waitForLoadState('networkidle');
+  await page.locator('table tbody tr').first().waitFor();
+  await page.evaluate(() => {
+    window.__renders = 0;
+    new MutationObserver(() => window.__renders++).observe(document.querySelector('table'), { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  const polls0 = polls;
   const blank = await context.newPage();
   await blank.goto('about:blank');
   const cpu = async (target) => {
@@ -285,11 +300,85 @@ async function taskTable(browser, app, cloud) {
   await new Promise((r) => setTimeout(r, POLL_SECONDS * 1000));
   const perMinute = (value) => (value * 1000 * 60) / POLL_SECONDS;
   row('task table, 200 tasks polled: CPU per minute', perMinute((await ours.read()) - ours0), perMinute((await base.read()) - base0), 'ms');
+  const unchanged = polls - polls0;
+  if (unchanged === 0) throw new Error('the task table did not poll');
+  row(`task table: renders per unchanged poll (${unchanged})`, (await page.evaluate(() => window.__renders)) / unchanged, 0, '');
+  await context.close();
+}
+
+// The pipeline child the application started, as it was started: its arguments and environment.
+async function catchPipeline() {
+  for (;;) {
+    for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+      try {
+        const argv = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').slice(0, -1);
+        if (!argv.some((arg) => arg.endsWith('run_pipeline.py'))) continue;
+        const env = Object.fromEntries(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean).map((pair) => [pair.slice(0, pair.indexOf('=')), pair.slice(pair.indexOf('=') + 1)]));
+        return { argv, env, cwd: readlinkSync(`/proc/${pid}/cwd`) };
+      } catch {
+        // The process ended while it was read.
+      }
+    }
+    await new Promise((r) => setTimeout(r, 2));
+  }
+}
+
+// One local page from the task's creation to its completion, against the same pipeline run alone:
+// the same arguments, environment and warm services, on a fresh work folder holding the source.
+async function pipeline(browser, app, cloud) {
+  const { context, page } = await openApp(browser, app, { cloud });
+  await waitUntil(async () => {
+    const status = await invoke(page, 'get_engine_warmup_status');
+    if (status.error && !status.warming) await invoke(page, 'start_python_services');
+    return status.ready;
+  }, 'the engine is ready', { timeout: 420_000 });
+  const poster = join(app.dataDir, 'bench-poster.png');
+  execFileSync('/usr/bin/python3', ['-c', `
+import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype('/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf', 40)
+image = Image.new('RGB', (640, 420), (250, 240, 220))
+draw = ImageDraw.Draw(image)
+draw.text((80, 120), 'HELLO WORLD', fill=(20, 20, 20), font=font)
+draw.text((80, 220), 'OPEN DAILY', fill=(150, 30, 30), font=font)
+image.save(sys.argv[1])`, poster]);
+  const task = async () => {
+    const start = performance.now();
+    const caught = catchPipeline();
+    const { id } = await invoke(page, 'create_translation_task_from_path', { request: { filePath: poster, sourceLang: 'en', targetLang: 'zh' } });
+    for (;;) {
+      const { status, errorMessage } = await invoke(page, 'get_translation_task', { taskId: id });
+      if (status === 'completed') return { ms: performance.now() - start, child: await caught };
+      if (status === 'failed') throw new Error(`the local task failed: ${errorMessage}`);
+      await new Promise((r) => setTimeout(r, 10));
+    }
+  };
+  const alone = ({ argv, env, cwd }) => {
+    const work = mkdtempSync(join(app.dataDir, 'bench-pipeline-'));
+    copyFileSync(poster, join(work, 'source.png'));
+    const args = argv.slice(1).map((arg, i, all) => (all[i - 1] === '--work-dir' ? work : arg));
+    const start = performance.now();
+    return new Promise((done, fail) => {
+      const child = spawn(argv[0], args, { env, cwd, stdio: ['ignore', 'ignore', 'pipe'] });
+      let errors = '';
+      child.stderr.on('data', (chunk) => (errors += chunk));
+      child.on('exit', (code) => (code === 0 ? done(performance.now() - start) : fail(new Error(`the pipeline alone ended with ${code}: ${errors.slice(-2000)}`))));
+    });
+  };
+  const { child } = await task(); // warms the services and the page cache for both
+  await alone(child);
+  const ours = [];
+  const base = [];
+  for (let i = 0; i < ROUNDS; i++) {
+    ours.push((await task()).ms);
+    base.push(await alone(child));
+  }
+  row('one local page: task created -> completed', median(ours), median(base), 'ms');
   await context.close();
 }
 
 const only = process.env.QV_BENCH_ONLY;
-if (only && !/cold|inapp|drag|table/.test(only)) process.exit(0);
+if (only && !/cold|inapp|drag|table|pipeline/.test(only)) process.exit(0);
 const cloud = await startDevCloud();
 await cloud.setState({ task_plan: { statuses: [], final: 'success', pollAfterMs: 100, artifact: { width: 64, height: 64 } } });
 const app = await startApp({ cloud });
@@ -306,6 +395,7 @@ try {
   if (!only || only.includes('inapp')) await editorOpenInApp(browser, app, cloud, project.id, floor);
   if (!only || only.includes('drag')) await drag(browser, app, project.id, floor);
   if (!only || only.includes('table')) await taskTable(browser, app, cloud);
+  if (!only || only.includes('pipeline')) await pipeline(browser, app, cloud);
 } finally {
   await floor?.stop();
   await browser.close();
