@@ -268,7 +268,11 @@ async function drag(browser, app, projectId, floor) {
   row('drag a text box 3 s: worst frame', median(ours.map((r) => r.worst)), median(base.map((r) => r.worst)), 'ms');
 }
 
-// The renderer's CPU time per minute while the task table polls 200 tasks, against a blank page.
+// The renderer's CPU time per minute while the task table polls 200 tasks, against a bare page
+// making the same poll (the table's interval and list size).
+const taskListSource = readFileSync(join(FRONTEND, 'src/views/tasks/useTaskList.ts'), 'utf8');
+const TASK_POLL_MS = Number(taskListSource.match(/REFRESH_MS = (\d+)/)[1]);
+const TASK_LIST_LIMIT = Number(taskListSource.match(/LIST_LIMIT = (\d+)/)[1]);
 async function taskTable(browser, app, cloud) {
   const { context, page } = await openApp(browser, app, { cloud, viewport: { width: 1280, height: 800 } });
   const items = Array.from({ length: 200 }, (_, i) => ({ fileName: `page-${i}.png`, sourceLang: 'en', targetLang: 'zh', modelKey: 'standard', ignoreProduct: true, accessToken: 'test-token', imageBytes: [137, 80, 78, 71] }));
@@ -287,8 +291,15 @@ async function taskTable(browser, app, cloud) {
     new MutationObserver(() => window.__renders++).observe(document.querySelector('table'), { subtree: true, childList: true, characterData: true, attributes: true });
   });
   const polls0 = polls;
+  // The floor: a page of the same origin that polls the same list as often and reads its answer.
   const blank = await context.newPage();
-  await blank.goto('about:blank');
+  const floorUrl = new URL('__floor', app.base).href;
+  await blank.route(floorUrl, (route) => route.fulfill({ contentType: 'text/html', body: `<!doctype html><script>
+    const poll = () => fetch('__shell/invoke', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ cmd: 'list_translation_tasks', args: { limit: ${TASK_LIST_LIMIT} } }) }).then((r) => r.text()).then(JSON.parse);
+    poll();
+    setInterval(poll, ${TASK_POLL_MS});
+  </script>` }));
+  await blank.goto(floorUrl);
   const cpu = async (target) => {
     const session = await context.newCDPSession(target);
     await session.send('Performance.enable');
