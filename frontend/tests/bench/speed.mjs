@@ -11,7 +11,7 @@
 //   QV_BENCH_TRACE=1 prints each cold open's requests and long tasks, QV_BENCH_PROFILE=1 its hottest
 //   functions.
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -373,7 +373,11 @@ image.save(sys.argv[1])`, poster]);
       const child = spawn(argv[0], args, { env, cwd, stdio: ['ignore', 'ignore', 'pipe'] });
       let errors = '';
       child.stderr.on('data', (chunk) => (errors += chunk));
-      child.on('exit', (code) => (code === 0 ? done(performance.now() - start) : fail(new Error(`the pipeline alone ended with ${code}: ${errors.slice(-2000)}`))));
+      child.on('exit', (code) => {
+        const ms = performance.now() - start;
+        if (code === 0 && existsSync(join(work, 'project.json'))) done(ms);
+        else fail(new Error(`the pipeline alone ended with ${code} after ${ms.toFixed(0)} ms, argv ${argv.join(' ')}: ${errors.slice(-2000)}`));
+      });
     });
   };
   const { child } = await task(); // warms the services and the page cache for both
