@@ -9,6 +9,7 @@
 #include "manifest/permissions.h"
 #include "shell/core/page_security_policy.h"
 #include "shell/core/shell_app.h"
+#include "shell/window/gtk_theme.h"
 #include "shell/window/gtk_thread.h"
 
 namespace qv {
@@ -214,7 +215,7 @@ void WindowFrontEnd::set_app_theme(std::optional<Theme> theme)
             m_system_prefers_dark = dark != FALSE;
         }
         bool dark = theme ? *theme == Theme::Dark : *m_system_prefers_dark;
-        g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+        set_prefer_dark_theme(settings, dark);
     });
 }
 
