@@ -318,12 +318,13 @@ async function taskTable(browser, app, cloud) {
 }
 
 // The pipeline child the application started, as it was started: its arguments and environment.
-async function catchPipeline() {
+// Other programs' pipelines share the process list; ours works inside the application's data folder.
+async function catchPipeline(dataDir) {
   for (;;) {
     for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
       try {
         const argv = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').slice(0, -1);
-        if (!argv.some((arg) => arg.endsWith('run_pipeline.py'))) continue;
+        if (!argv.some((arg) => arg.endsWith('run_pipeline.py')) || !argv[argv.indexOf('--work-dir') + 1]?.startsWith(dataDir)) continue;
         const env = Object.fromEntries(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean).map((pair) => [pair.slice(0, pair.indexOf('=')), pair.slice(pair.indexOf('=') + 1)]));
         return { argv, env, cwd: readlinkSync(`/proc/${pid}/cwd`) };
       } catch {
@@ -355,7 +356,7 @@ draw.text((80, 220), 'OPEN DAILY', fill=(150, 30, 30), font=font)
 image.save(sys.argv[1])`, poster]);
   const task = async () => {
     const start = performance.now();
-    const caught = catchPipeline();
+    const caught = catchPipeline(app.dataDir);
     const { id } = await invoke(page, 'create_translation_task_from_path', { request: { filePath: poster, sourceLang: 'en', targetLang: 'zh' } });
     for (;;) {
       const { status, errorMessage } = await invoke(page, 'get_translation_task', { taskId: id });
