@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The speed benchmarks of the editor, the page and the window, each beside its floor in one run.
+# The speed benchmarks of the editor, the page, the task table, a local task and the window, each
+# beside its floor in one run.
 # Slow (several minutes); not part of run-tests.sh. Runs in a network namespace of its own, so the
 # fixed service ports never meet another instance. Uses build/release (build it first).
-#   QV_BENCH_ROUNDS=5 QV_BENCH_POLL_SECONDS=60 QV_BENCH_ONLY=cold,inapp,drag,table,window
+#   QV_BENCH_ROUNDS=5 QV_BENCH_POLL_SECONDS=60 QV_BENCH_ONLY=cold,inapp,drag,table,pipeline,window
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 app="$root/build/release/src/app/QuorvinTranslate"
