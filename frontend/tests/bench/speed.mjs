@@ -2,8 +2,8 @@
 //   editor open cold and from inside the running app, against the canvas library alone drawing the
 //   same picture, texts and font; a text box dragged for 3 s, against the same drag on the floor;
 //   the task table with 200 tasks polled (its CPU and its renders per unchanged poll), against a
-//   bare page making the same poll; one local page from its task's creation to its completion, against the pipeline's own run
-//   with the same arguments and the same warm services.
+//   bare page making the same poll; one local page from its task's creation to its completion,
+//   against the pipeline's own run with the same arguments and the same warm services.
 // Run it through scripts/bench-speed.sh (which also measures the window's start); the page and the
 // executable are those of build/release.
 //   QV_BENCH_ROUNDS (default 5), QV_BENCH_POLL_SECONDS (default 60), QV_BENCH_ONLY (rows to run:
