@@ -5,10 +5,15 @@ import { loadEditorProject, type LoadedProject } from './loadProject';
 // decided and the editor's chunk is in, so that the page's picture starts as early as it can.
 let early: { projectId: string; assetBase: string; result: Promise<LoadedProject> } | undefined;
 
-// Reads a project and starts its picture.
+// Reads a project and starts its picture and the faces its texts use.
 function load(projectId: string | undefined, assetBase: string): Promise<LoadedProject> {
   const result = loadEditorProject(projectId, assetBase, warmPageImage);
-  void result.then((loaded) => loaded.kind === 'loaded' && warmPageImage(loaded.input.imageUrl));
+  void result.then(async (loaded) => {
+    if (loaded.kind !== 'loaded') return;
+    warmPageImage(loaded.input.imageUrl);
+    const { warmPageFonts } = await import('../actions/warmPageFonts');
+    await warmPageFonts(loaded.input);
+  }).catch(() => undefined);
   return result;
 }
 

@@ -1,0 +1,35 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { LoadedProject } from './loadProject';
+
+const read = vi.hoisted(() => ({ result: undefined as unknown as Promise<LoadedProject> }));
+const warmed = vi.hoisted(() => ({ fonts: vi.fn(), image: vi.fn() }));
+vi.mock('./loadProject', () => ({ loadEditorProject: () => read.result }));
+vi.mock('../actions/warmPageFonts', () => ({ warmPageFonts: warmed.fonts }));
+vi.mock('../canvas/warmup', () => ({ warmPageImage: warmed.image }));
+
+const { startEditorLoad } = await import('./earlyLoad');
+
+const page = { tag: 'Frame', children: [{ tag: 'Text', text: '你好', fontFamily: 'alibaba-puhuiti' }] };
+const loaded = { kind: 'loaded', input: { imageUrl: 'asset://page.png', targetLang: 'zh', initialCanvas: page }, document: {} } as unknown as LoadedProject;
+
+describe('the early load of an editor address', () => {
+  beforeEach(() => vi.clearAllMocks());
+
+  it('starts the page picture and its faces as soon as the project is read', async () => {
+    let answer!: (value: LoadedProject) => void;
+    read.result = new Promise((resolve) => (answer = resolve));
+    startEditorLoad('p1', '');
+    await Promise.resolve();
+    expect(warmed.fonts).not.toHaveBeenCalled();
+    answer(loaded);
+    await vi.waitFor(() => expect(warmed.fonts).toHaveBeenCalledWith((loaded as { input: unknown }).input));
+    expect(warmed.image).toHaveBeenCalledWith('asset://page.png');
+  });
+
+  it.each([{ kind: 'not-found' }, { kind: 'failed', reason: 'x' }] as LoadedProject[])('starts no faces when the project is not there ($kind)', async (result) => {
+    read.result = Promise.resolve(result);
+    startEditorLoad('p2', '');
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(warmed.fonts).not.toHaveBeenCalled();
+  });
+});
