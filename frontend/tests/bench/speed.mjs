@@ -102,21 +102,51 @@ async function serveFloor(picture) {
   return { url: `http://127.0.0.1:${server.address().port}/`, stop: () => new Promise((r) => server.close(r)) };
 }
 
-// Ready: the scene is built, the picture has arrived and the texts' face is in, two frames later.
-// Answers the page's clock at that moment (0 = the navigation's start).
-async function readyAt(page, { built, picture }) {
+// Ready: the scene is built, the picture is painted on the canvas and the texts' face is in, two
+// frames later. Answers the page's clock at that moment (0 = the navigation's start).
+// The picture is noise and the rest of the page grey, white or dark text: the picture counts as
+// painted when most points of a grid around the canvas's middle are coloured. The same check on
+// both sides, without a hook in either page.
+async function readyAt(page, { built }) {
   return page.evaluate(
-    ([built, picture, family]) =>
+    ([built, family]) =>
       new Promise((done) => {
+        // A canvas of the view's size holds the picture; the library may stack a clear one above it.
+        const painted = () => {
+          const canvases = [...document.querySelectorAll('canvas')];
+          const largest = Math.max(0, ...canvases.map((c) => c.width * c.height));
+          return largest > 0 && canvases.some((canvas) => canvas.width * canvas.height === largest && coloured(canvas));
+        };
+        // Read through a scratch canvas of the bench's own: reading the page's canvas itself could
+        // make the browser move it off the GPU and change what is measured.
+        const scratch = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+        const coloured = (canvas) => {
+          const side = Math.floor(Math.min(canvas.width, canvas.height) / 5);
+          if (side === 0) return false;
+          scratch.canvas.width = side;
+          scratch.canvas.height = side;
+          scratch.drawImage(canvas, Math.floor((canvas.width - side) / 2), Math.floor((canvas.height - side) / 2), side, side, 0, 0, side, side);
+          const pixels = scratch.getImageData(0, 0, side, side).data;
+          const step = Math.max(1, Math.floor(side / 8));
+          let colouredPoints = 0;
+          let points = 0;
+          for (let y = 0; y < side; y += step) {
+            for (let x = 0; x < side; x += step) {
+              const i = (y * side + x) * 4;
+              points += 1;
+              if (Math.max(pixels[i], pixels[i + 1], pixels[i + 2]) - Math.min(pixels[i], pixels[i + 1], pixels[i + 2]) > 24) colouredPoints += 1;
+            }
+          }
+          return colouredPoints > points / 2;
+        };
         const check = () => {
           const scene = built === 'editor' ? document.querySelector('[data-testid="zoom-mode"]:enabled') : window.__sceneBuilt;
-          const image = performance.getEntriesByType('resource').find((entry) => entry.name.includes(picture) && entry.responseEnd > 0);
-          if (scene && image && document.fonts.check(`16px "${family}"`, '这')) requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
+          if (scene && document.fonts.check(`16px "${family}"`, '这') && painted()) requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
           else requestAnimationFrame(check);
         };
         check();
       }),
-    [built, picture, FAMILY],
+    [built, FAMILY],
   );
 }
 
@@ -146,7 +176,7 @@ async function editorOpenCold(browser, app, projectId, floor) {
         await profiler.send('Profiler.start');
       }
       await page.goto(`${app.base}editor/${projectId}`);
-      ours.push(await readyAt(page, { built: 'editor', picture: 'inpainted.png' }));
+      ours.push(await readyAt(page, { built: 'editor' }));
       if (profiler) {
         const { profile } = await profiler.send('Profiler.stop');
         const self = new Map();
@@ -167,7 +197,7 @@ async function editorOpenCold(browser, app, projectId, floor) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
       await page.goto(`${floor.url}?build=now`);
-      base.push(await readyAt(page, { built: 'floor', picture: 'page.png' }));
+      base.push(await readyAt(page, { built: 'floor' }));
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
       await context.close();
     }
@@ -191,7 +221,7 @@ async function editorOpenInApp(browser, app, cloud, projectId, floor) {
         dispatchEvent(new PopStateEvent('popstate', { state: entry }));
         return start;
       }, projectId);
-      ours.push((await readyAt(page, { built: 'editor', picture: 'inpainted.png' })) - start);
+      ours.push((await readyAt(page, { built: 'editor' })) - start);
       await context.close();
     }
     {
@@ -204,7 +234,7 @@ async function editorOpenInApp(browser, app, cloud, projectId, floor) {
         window.buildScene();
         return start;
       });
-      base.push((await readyAt(page, { built: 'floor', picture: 'page.png' })) - start);
+      base.push((await readyAt(page, { built: 'floor' })) - start);
       await context.close();
     }
   }
@@ -246,7 +276,7 @@ async function drag(browser, app, projectId, floor) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
       const page = await context.newPage();
       await page.goto(`${app.base}editor/${projectId}`);
-      await readyAt(page, { built: 'editor', picture: 'inpainted.png' });
+      await readyAt(page, { built: 'editor' });
       // The drag begins once the editor has settled: the rest of the font catalogue is in.
       await page.waitForFunction(() => document.fonts.check('16px "Long Cang"', '龙') && document.fonts.status === 'loaded', null, { timeout: 120_000 });
       await page.waitForTimeout(1000);
@@ -258,7 +288,7 @@ async function drag(browser, app, projectId, floor) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
       await page.goto(`${floor.url}?build=now`);
-      await readyAt(page, { built: 'floor', picture: 'page.png' });
+      await readyAt(page, { built: 'floor' });
       await page.waitForTimeout(1000);
       base.push(await dragFrames(page, { x: 640, y: 400 }));
       await context.close();
