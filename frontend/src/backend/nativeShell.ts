@@ -11,14 +11,8 @@ export const openUrl = (url: string) => invokePlugin<null>('opener.open_url', { 
 
 export const setNativeWindowTitle = (title: string) => invokePlugin<null>('window.set_title', { title });
 
-// The application-wide theme, then the window's: each is set even when the other fails, and a
-// failure changes nothing on the page.
+// The application-wide theme and the window's, asked together: each is set even when the other
+// fails, and a failure changes nothing on the page.
 export async function setNativeTheme(theme: ResolvedTheme): Promise<void> {
-  for (const op of ['app.set_app_theme', 'window.set_theme']) {
-    try {
-      await invokePlugin<null>(op, { theme });
-    } catch {
-      // The page keeps its own theme.
-    }
-  }
+  await Promise.all(['app.set_app_theme', 'window.set_theme'].map((op) => invokePlugin<null>(op, { theme }).catch(() => undefined)));
 }

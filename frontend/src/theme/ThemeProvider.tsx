@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { applyThemeMode, pushNativeTheme, resolveTheme, storedThemeMode, storeThemeMode, watchSystemTheme } from './themeMode';
+import { applyThemeMode, resolveTheme, storedThemeMode, storeThemeMode, watchSystemTheme } from './themeMode';
 import type { ResolvedTheme, ThemeMode } from './themeMode';
 
 interface ThemeState {
@@ -13,10 +13,6 @@ const ThemeContext = createContext<ThemeState | null>(null);
 export function ThemeProvider({ children }: { children: ReactNode }) {
   const [mode, setModeState] = useState<ThemeMode>(storedThemeMode);
   const [resolved, setResolved] = useState<ResolvedTheme>(() => resolveTheme(mode));
-
-  useEffect(() => {
-    pushNativeTheme(resolveTheme(storedThemeMode()));
-  }, []);
 
   useEffect(() => {
     setResolved(applyThemeMode(mode));

@@ -16,8 +16,13 @@ export function resolveTheme(mode: ThemeMode): ResolvedTheme {
   return mode;
 }
 
+// The theme the native side was last sent: each send makes the shell restyle the window, on the
+// thread that answers this page, so an unchanged theme is not sent again.
+let pushed: ResolvedTheme | undefined;
+
 export function pushNativeTheme(theme: ResolvedTheme): void {
-  if (!isDesktopShell()) return;
+  if (!isDesktopShell() || theme === pushed) return;
+  pushed = theme;
   void setNativeTheme(theme);
 }
 
