@@ -1,0 +1,53 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { render } from 'vitest-browser-react';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { startRuntimeGateCheck, useRuntimeGate } from './useRuntimeGate';
+
+const INSTALLED = { needsPrompt: false, skipped: false, installed: true, bundledInstall: false, downloadUrl: null, platform: 'linux-x86_64', downloadInProgress: false, unavailableReason: null };
+const MISSING = { ...INSTALLED, needsPrompt: true, installed: false };
+
+function Gate() {
+  const gate = useRuntimeGate();
+  return <p data-testid="gate">{gate.checking ? 'checking' : gate.needsSetup ? 'setup' : 'views'}</p>;
+}
+
+let shell: FakeShell;
+afterEach(() => shell.remove());
+
+describe('the start-up gate asked as the page starts', () => {
+  it.each([
+    ['installed', (held: { answer(value: unknown): void }) => held.answer(INSTALLED), 'views'],
+    ['missing', (held: { answer(value: unknown): void }) => held.answer(MISSING), 'setup'],
+    ['failing', (held: { fail(reason: unknown): void }) => held.fail('no answer'), 'views'],
+  ])('asks once before the first render, shows the check until the answer, then decides as before (%s)', async (_case, reply, shown) => {
+    shell = installFakeShell();
+    const held = shell.hold('get_runtime_setup_state');
+    startRuntimeGateCheck();
+    expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
+    // A failure before any gate mounts is held for it, not thrown.
+    reply(held[0]);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+
+    const screen = render(<Gate />);
+    await expect.element(screen.getByTestId('gate')).toHaveTextContent(shown);
+    expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
+  });
+
+  it('shows the check while the early answer is still out', async () => {
+    shell = installFakeShell();
+    const held = shell.hold('get_runtime_setup_state');
+    startRuntimeGateCheck();
+    const screen = render(<Gate />);
+    await expect.element(screen.getByTestId('gate')).toHaveTextContent('checking');
+    held[0].answer(INSTALLED);
+    await expect.element(screen.getByTestId('gate')).toHaveTextContent('views');
+    expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
+  });
+
+  it('asks on mount when nothing was started', async () => {
+    shell = installFakeShell({ get_runtime_setup_state: () => MISSING });
+    const screen = render(<Gate />);
+    await expect.element(screen.getByTestId('gate')).toHaveTextContent('setup');
+    expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
+  });
+});
