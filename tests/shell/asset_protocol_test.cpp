@@ -49,6 +49,9 @@ TEST_F(AssetProtocolFixture, ServesFilesInsideTheScopeWithCors)
     EXPECT_EQ(response.body, "\x89PNG\r\n\x1a\n0123456789");
     EXPECT_EQ(response.content_type, "image/png");
     EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "http://127.0.0.1:9");
+    // Whole or in part, a local file is never stored by the browser.
+    EXPECT_EQ(header(response, "Cache-Control"), "no-store");
+    EXPECT_EQ(header(get((root / "tasks" / "t 1" / "图.png").string(), "bytes=0-3"), "Cache-Control"), "no-store");
 }
 
 TEST_F(AssetProtocolFixture, RefusesInvalidAndOutsidePaths)

@@ -58,7 +58,11 @@ SchemeResponse serve_local_asset(AssetScope const& scope, AssetRequest const& re
     auto type = content_type_for(decoded, *head);
 
     SchemeResponse response;
-    response.headers = {{"Access-Control-Allow-Origin", std::string(request.page_origin)}, {"Accept-Ranges", "bytes"}};
+    // A local file is read from disk each time anyway and may be rewritten in place: a browser that
+    // stored it would only write a second copy of a large picture to its own cache (which costs more
+    // than the transfer) and could not reuse it without a validator.
+    response.headers = {{"Access-Control-Allow-Origin", std::string(request.page_origin)}, {"Accept-Ranges", "bytes"},
+        {"Cache-Control", "no-store"}};
     response.content_type = type;
     std::optional<std::vector<ByteRange>> ranges;
     if (request.range) {
