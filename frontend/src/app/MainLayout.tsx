@@ -3,13 +3,13 @@ import { lazy, Suspense } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { UploadView } from '../views/upload/UploadView';
-import { LanguageMenu } from './LanguageMenu';
-import { Logo } from './Logo';
-import { EngineStatusBox } from './runtime/EngineStatusBox';
-import { useEngineStatus } from './runtime/useEngineStatus';
-import { SECTIONS, sectionFromQuery, sectionUrl, type Section } from './sections';
-import { ThemeMenu } from './ThemeMenu';
-import { buttonClass } from './ui/Button';
+import { LanguageMenu } from '../chrome/LanguageMenu';
+import { Logo } from '../chrome/Logo';
+import { EngineStatusBox } from '../chrome/EngineStatusBox';
+import { useEngineStatus } from '../chrome/useEngineStatus';
+import { SECTIONS, sectionFromQuery, sectionUrl, type Section } from '../settings/sections';
+import { ThemeMenu } from '../chrome/ThemeMenu';
+import { buttonClass } from '../ui/Button';
 
 // The first section is in the page; the others are chunks of their own, so the first paint never
 // waits for them.

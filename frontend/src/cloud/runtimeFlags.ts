@@ -1,6 +1,6 @@
 // Feature flags the cloud service sets for this application, cached for the page's lifetime.
 import { useEffect, useState } from 'react';
-import { onWindowEvent } from '../app/windowEvents';
+import { onWindowEvent } from '../settings/windowEvents';
 import { fetchRuntimeEnvConfigs, type RuntimeEnvConfigEntry } from './accountApi';
 
 export interface RuntimeFlags {

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getRuntimeBundleDownloadProgress, getRuntimeSetupState, startPythonServices, startRuntimeBundleDownload } from '../../backend/commands';
 import type { RuntimeInstallProgress } from '../../backend/records';
-import { Spinner } from '../ui/Spinner';
+import { Spinner } from '../../ui/Spinner';
 import { progressText, wholePercent } from './setupProgress';
 
 const POLL_INTERVAL_MS = 500;

@@ -21,7 +21,7 @@ export interface SceneListener {
   innerEditorClosed(): void;
 }
 
-import type { ExportFormat } from '../../backend/saveFiles';
+import type { ExportFormat } from '../../files/saveFiles';
 export type { ExportFormat };
 
 // The page on the canvas: builds it from node JSON, styles it from the page settings, fits the view and

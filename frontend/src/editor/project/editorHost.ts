@@ -1,6 +1,6 @@
 import type { TFunction } from 'i18next';
 import { saveProject as saveProjectCommand, writeDataDirFile } from '../../backend/commands';
-import { exportImageFilters, saveBlobAs, showErrorMessage } from '../../backend/saveFiles';
+import { exportImageFilters, saveBlobAs, showErrorMessage } from '../../files/saveFiles';
 import type { EditorHost } from '../actions/editorController';
 import type { EditorInput } from '../actions/editorInput';
 import type { FontRules } from '../actions/fontRules';

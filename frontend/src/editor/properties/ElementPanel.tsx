@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import { ColorPicker } from '../colour/ColorPicker';
 import { EDITOR_FONTS, ensureEditorFontLoaded, preloadEditorFonts } from '../fonts';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { CANVAS_ALIGNS } from './canvasAlign';
 import { Choice, Row, Section, SliderRow, Toggle } from './controls';
 import { CornerRadiusControl } from './CornerRadiusControl';

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import { ImageEditDialog } from '../imageEdit/ImageEditDialog';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { Section } from './controls';
 import type { ElementChange, ElementProperties } from './elementProperties';
 import { pickPictureAsDataUrl } from './pickImage';

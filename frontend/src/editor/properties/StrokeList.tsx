@@ -1,7 +1,7 @@
 import { Eye, EyeOff, Plus, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { ColorPicker } from '../colour/ColorPicker';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { Row, Section } from './controls';
 import { NumberField } from './NumberField';
 import { newStrokeEntry, type StrokeEntry } from './strokes';

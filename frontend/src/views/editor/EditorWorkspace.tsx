@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useConfirm } from '../../app/ConfirmDialog';
+import { useConfirm } from '../../ui/ConfirmDialog';
 import { desktopShell } from '../../backend/shell';
 import { useTheme } from '../../theme/ThemeProvider';
 import type { EditorInput } from '../../editor/actions/editorInput';

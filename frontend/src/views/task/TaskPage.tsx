@@ -1,10 +1,10 @@
 import { ArrowLeft } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate, useParams } from 'react-router';
-import { LanguageMenu } from '../../app/LanguageMenu';
-import { returnToOf, sectionUrl } from '../../app/sections';
-import { ThemeMenu } from '../../app/ThemeMenu';
-import { Button } from '../../app/ui/Button';
+import { LanguageMenu } from '../../chrome/LanguageMenu';
+import { returnToOf, sectionUrl } from '../../settings/sections';
+import { ThemeMenu } from '../../chrome/ThemeMenu';
+import { Button } from '../../ui/Button';
 import { TaskProgress } from './TaskProgress';
 import { useFollowedTask } from './useFollowedTask';
 

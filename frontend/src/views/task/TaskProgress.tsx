@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { getProjectForTask, retryTranslationTask } from '../../backend/commands';
 import type { TranslationTask } from '../../backend/records';
 import { LoadFailedNotice } from '../tasks/LoadFailedNotice';

@@ -1,14 +1,14 @@
 // Switching the UI language: storage, the page's language attribute, the backend's cloud address,
 // the texts, the feature flags and the titles, with later switches winning over earlier ones.
-import { LOCAL_SETTINGS, writeSetting, type UiLanguage } from '../app/localSettings';
-import { dispatchWindowEvent } from '../app/windowEvents';
+import { LOCAL_SETTINGS, writeSetting, type UiLanguage } from '../settings/localSettings';
+import { dispatchWindowEvent } from '../settings/windowEvents';
 import { syncUiLanguageCommand } from '../backend/commands';
 import { logDiagnostic } from '../backend/diagnostics';
 import { setNativeWindowTitle } from '../backend/nativeShell';
 import { isDesktopShell } from '../backend/shell';
 import { adoptCloudApiBaseUrl, expectedCloudDomain, getCloudApiBaseUrl, getStaticCloudApiBaseUrl, getWebsiteBaseUrl, normalizeBaseUrl } from '../cloud/baseUrl';
 import { reloadRuntimeFlags } from '../cloud/runtimeFlags';
-import i18n, { switchTexts } from './index';
+import i18n, { switchTexts } from '../i18n/index';
 
 let syncGeneration = 0;
 let changeGeneration = 0;

@@ -1,6 +1,6 @@
 // Every small choice the page keeps in the webview's local storage, with its allowed values and
 // default. A stored value outside its allowed set reads as the default.
-import { SOURCE_LANGUAGE_CODES, TARGET_LANGUAGE_CODES } from '../cloud/languageCodes';
+import { SOURCE_LANGUAGE_CODES, TARGET_LANGUAGE_CODES } from './languageCodes';
 
 export interface LocalSetting<T extends string> {
   key: string;

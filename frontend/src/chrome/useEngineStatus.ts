@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { getEngineWarmupStatus } from '../../backend/commands';
-import type { EngineWarmupStatus } from '../../backend/records';
-import { isDesktopShell } from '../../backend/shell';
+import { getEngineWarmupStatus } from '../backend/commands';
+import type { EngineWarmupStatus } from '../backend/records';
+import { isDesktopShell } from '../backend/shell';
 
 const POLL_DELAY_MS = 1500;
 

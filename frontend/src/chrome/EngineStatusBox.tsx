@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import type { EngineWarmupStatus } from '../../backend/records';
+import type { EngineWarmupStatus } from '../backend/records';
 
 type DotState = 'ready' | 'pending' | 'error';
 

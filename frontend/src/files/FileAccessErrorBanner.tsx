@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../app/ui/Button';
-import { openFilesAndFoldersPrivacySettings } from './commands';
+import { Button } from '../ui/Button';
+import { openFilesAndFoldersPrivacySettings } from '../backend/commands';
 import type { FileAccessErrorMessage } from './fileAccessError';
 
 export function FileAccessErrorBanner({ error }: { error: FileAccessErrorMessage }) {

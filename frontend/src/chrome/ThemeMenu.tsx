@@ -2,9 +2,9 @@ import { Menu } from '@base-ui/react/menu';
 import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { useTheme } from '../theme/ThemeProvider';
-import { THEME_MODES, type ThemeMode } from './localSettings';
-import { buttonClass } from './ui/Button';
-import { MENU_ITEM, MENU_POPUP } from './ui/menuParts';
+import { THEME_MODES, type ThemeMode } from '../settings/localSettings';
+import { buttonClass } from '../ui/Button';
+import { MENU_ITEM, MENU_POPUP } from '../ui/menuParts';
 
 const ICONS: Record<ThemeMode, LucideIcon> = { light: Sun, dark: Moon, system: Monitor };
 

@@ -1,9 +1,9 @@
 // Saving bytes the user asked for: the native save dialog in the shell, a browser download outside it.
 import i18n from '../i18n';
-import { saveSecurityScopedBytes } from './commands';
-import { showNativeMessage } from './nativeShell';
-import type { SaveDialogFilter } from './records';
-import { isDesktopShell } from './shell';
+import { saveSecurityScopedBytes } from '../backend/commands';
+import { showNativeMessage } from '../backend/nativeShell';
+import type { SaveDialogFilter } from '../backend/records';
+import { isDesktopShell } from '../backend/shell';
 
 export type ExportFormat = 'png' | 'jpg' | 'webp';
 

@@ -1,5 +1,5 @@
 import i18n from '../i18n';
-import { classifyFileAccessError, rejectionText } from './errors';
+import { classifyFileAccessError, rejectionText } from '../backend/errors';
 
 // Only macOS has files-and-folders privacy settings to send the user to; elsewhere the backend's
 // own text says what went wrong.

@@ -1,8 +1,8 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getCloudApiBaseUrl } from '../cloud/baseUrl';
-import { initI18n } from './index';
+import { initI18n } from '../i18n/index';
 import { applyLanguageChange } from './languageSync';
-import i18n from './index';
+import i18n from '../i18n/index';
 
 // A page without a DOM library: the little of document and window the switch touches, and a shell
 // whose sync_ui_language answers when the test says so.

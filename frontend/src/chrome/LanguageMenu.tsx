@@ -1,10 +1,10 @@
 import { Menu } from '@base-ui/react/menu';
 import { Languages } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { applyLanguageChange } from '../i18n/languageSync';
-import { UI_LANGUAGES } from './localSettings';
-import { buttonClass } from './ui/Button';
-import { MENU_ITEM, MENU_POPUP } from './ui/menuParts';
+import { applyLanguageChange } from './languageSync';
+import { UI_LANGUAGES } from '../settings/localSettings';
+import { buttonClass } from '../ui/Button';
+import { MENU_ITEM, MENU_POPUP } from '../ui/menuParts';
 
 export function LanguageMenu() {
   const { t, i18n } = useTranslation();
