@@ -1,5 +1,6 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getCloudApiBaseUrl } from '../cloud/baseUrl';
+import { onRuntimeFlags } from '../cloud/runtimeFlags';
 import { initI18n } from '../i18n/index';
 import { applyLanguageChange } from './languageSync';
 import i18n from '../i18n/index';
@@ -9,6 +10,7 @@ import i18n from '../i18n/index';
 const logs: string[] = [];
 const events: { name: string; detail: unknown }[] = [];
 const titles: string[] = [];
+const flagAnswers: unknown[] = [];
 const pendingSyncs: { language: string; answer: (url: string) => void }[] = [];
 const attributes: Record<string, string> = {};
 const storage: Record<string, string> = {};
@@ -50,6 +52,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 beforeAll(async () => {
   installPage();
+  onRuntimeFlags((flags) => flagAnswers.push(flags));
   await initI18n('zh-CN');
 });
 
@@ -57,6 +60,7 @@ beforeEach(() => {
   logs.length = 0;
   events.length = 0;
   titles.length = 0;
+  flagAnswers.length = 0;
   pendingSyncs.length = 0;
 });
 
@@ -78,7 +82,7 @@ describe('language switches', () => {
     expect(storage['quorvin-translate-language']).toBe('fr');
     expect(attributes.lang).toBe('fr');
     expect(titles).toEqual(['Quorvin Translate']);
-    expect(events.filter((e) => e.name === 'quorvin:runtime-env-config-updated')).toHaveLength(1);
+    expect(flagAnswers).toHaveLength(1);
   });
 
   it('keeps the static address when the backend answers another domain', async () => {

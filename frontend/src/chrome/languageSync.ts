@@ -76,9 +76,9 @@ async function runLanguageChange(tag: UiLanguage): Promise<void> {
   logDiagnostic('i18n', `applyLanguageChange done language=${tag} api=${nextUrl} website=${getWebsiteBaseUrl(tag)} api_changed=${changed}`);
   if (changed) dispatchWindowEvent('quorvin:cloud-api-base-url-changed', { previousUrl, nextUrl });
 
-  const flags = await reloadRuntimeFlags();
+  // The flags' own subscribers hear the reloaded answer.
+  await reloadRuntimeFlags();
   if (generation !== changeGeneration) return;
-  dispatchWindowEvent('quorvin:runtime-env-config-updated', { flags });
   await syncWindowTitle(tag);
 }
 

@@ -1,9 +1,7 @@
 // Events the page's parts send each other on the window object; none reaches the backend.
-import type { RuntimeFlags } from '../cloud/runtimeFlags';
 
 export interface WindowEventDetails {
   'quorvin:cloud-api-base-url-changed': { previousUrl: string; nextUrl: string };
-  'quorvin:runtime-env-config-updated': { flags: RuntimeFlags };
   'quorvin:app-config-updated': undefined;
 }
 
