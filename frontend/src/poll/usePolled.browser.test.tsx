@@ -1,0 +1,85 @@
+import { describe, expect, it, vi } from 'vitest';
+import { renderHook } from 'vitest-browser-react';
+import { usePolled, type PollOptions } from './usePolled';
+
+// A query whose answers the test gives out one by one, in any order.
+function heldQuery<T>() {
+  const pending: { answer: (value: T) => void; fail: (error: unknown) => void }[] = [];
+  const query = () => new Promise<T>((answer, fail) => pending.push({ answer, fail }));
+  return { query, pending };
+}
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+describe('usePolled', () => {
+  it('never lets an older answer overwrite a newer one', async () => {
+    const { query, pending } = heldQuery<string>();
+    const { result } = renderHook(() => usePolled(query, { interval: 20, timing: 'fixed' }));
+    await vi.waitUntil(() => pending.length >= 2);
+    pending[1].answer('newer');
+    await vi.waitUntil(() => result.current.answer === 'newer');
+    pending[0].answer('older');
+    pending[0].fail('late failure');
+    await pause(10);
+    expect(result.current.answer).toBe('newer');
+    expect(result.current.failed).toBe(false);
+  });
+
+  it('a change made on the page is newer than every answer on its way', async () => {
+    const { query, pending } = heldQuery<string[]>();
+    const { result } = renderHook(() => usePolled(query, { interval: 1000, timing: 'fixed' }));
+    await vi.waitUntil(() => pending.length === 1);
+    result.current.replace(() => ['kept']);
+    pending[0].answer(['stale']);
+    await pause(10);
+    expect(result.current.answer).toEqual(['kept']);
+  });
+
+  it.each<[string, Partial<PollOptions<number>>, number]>([
+    ['chained stops at the answer that ends it', { timing: 'chained', until: (n) => n >= 3 }, 3],
+    ['fixed stops at the answer that ends it', { timing: 'fixed', until: (n) => n >= 3 }, 3],
+  ])('%s', async (_case, options, calls) => {
+    let asked = 0;
+    let open = 0;
+    let overlapped = false;
+    const query = async () => {
+      asked += 1;
+      open += 1;
+      overlapped ||= open > 1;
+      await pause(5);
+      open -= 1;
+      return asked;
+    };
+    const { result } = renderHook(() => usePolled(query, { interval: 15, timing: 'fixed', ...options }));
+    await vi.waitUntil(() => result.current.answer === 3);
+    await pause(80);
+    expect(asked).toBe(calls);
+    if (options.timing === 'chained') expect(overlapped).toBe(false);
+  });
+
+  it('a failure keeps what was shown, ends polling when asked to, and refresh starts it again', async () => {
+    const answers: (() => Promise<string>)[] = [async () => 'first', async () => Promise.reject(new Error('down')), async () => 'again'];
+    const query = vi.fn(() => answers.shift()!());
+    const { result } = renderHook(() => usePolled(query, { interval: 10, timing: 'chained', stopOnFailure: true, until: (answer) => answer === 'again' }));
+    await vi.waitUntil(() => result.current.failed);
+    expect(result.current.answer).toBe('first');
+    await pause(50);
+    expect(query).toHaveBeenCalledTimes(2);
+    result.current.refresh();
+    await vi.waitUntil(() => result.current.answer === 'again');
+    expect(result.current.failed).toBe(false);
+  });
+
+  it('waits one interval before the first query when asked to, and asks nothing while disabled', async () => {
+    const query = vi.fn(async () => 'answer');
+    const { result, rerender } = renderHook((props?: { enabled: boolean }) => usePolled(query, { interval: 40, timing: 'fixed', delayFirst: true, until: () => true, enabled: props?.enabled }), {
+      initialProps: { enabled: false },
+    });
+    await pause(60);
+    expect(query).not.toHaveBeenCalled();
+    rerender({ enabled: true });
+    await pause(10);
+    expect(query).not.toHaveBeenCalled();
+    await vi.waitUntil(() => result.current.answer === 'answer');
+  });
+});
