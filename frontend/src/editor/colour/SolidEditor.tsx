@@ -19,7 +19,7 @@ export function SolidEditor({ color, onChange, liveHex }: { color: string; onCha
     const next = rgbToHsv(parseColor(color));
     setHsv((old) => (formatColor(hsvToRgb(old)) === formatColor({ ...parseColor(color), a: 1 }) ? old : { ...next, h: next.s === 0 || next.v === 0 ? old.h : next.h }));
     if (!pending.holding()) setHexText(formatColor({ ...parseColor(color), a: 1 }));
-  }, [color]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [color]);
 
   const report = (next: Hsv, alpha = rgba.a) => {
     setHsv(next);

@@ -44,7 +44,6 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
         confirm,
       }),
     // The host reads everything that changes through `live`; it is made once per view.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
   );
   const { controller, state } = useEditorController(host);
@@ -55,7 +54,6 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
     setSettings(fresh);
     if (canvas.current) void controller.open(canvas.current, input, theme);
     // Theme changes are followed below without rebuilding the scene.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [controller, input]);
 
   useEffect(() => controller.setTheme(theme), [controller, theme]);
