@@ -1,7 +1,8 @@
 import { Pipette, RotateCcw, Undo2, X } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { getAppConfig, getEngineWarmupStatus, inpaintImageLocal } from '../../backend/commands';
+import { getAppConfig, getEngineWarmupStatus } from '../../backend/commands';
+import { inpaintImageLocal } from './localInpaint';
 import { Button } from '../../ui/Button';
 import { Spinner } from '../../ui/Spinner';
 import { useRuntimeFlags } from '../../cloud/runtimeFlags';
