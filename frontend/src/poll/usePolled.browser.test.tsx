@@ -57,8 +57,9 @@ describe('usePolled', () => {
     if (options.timing === 'chained') expect(overlapped).toBe(false);
   });
 
-  it('a failure keeps what was shown, ends polling when asked to, and refresh starts it again', async () => {
-    const answers: (() => Promise<string>)[] = [async () => 'first', async () => Promise.reject(new Error('down')), async () => 'again'];
+  it('a failure keeps what was shown until the next answer, ends polling when asked to, and refresh starts it again', async () => {
+    let again: (answer: string) => void = () => undefined;
+    const answers: (() => Promise<string>)[] = [async () => 'first', async () => Promise.reject(new Error('down')), () => new Promise((resolve) => (again = resolve))];
     const query = vi.fn(() => answers.shift()!());
     const { result } = renderHook(() => usePolled(query, { interval: 10, timing: 'chained', stopOnFailure: true, until: (answer) => answer === 'again' }));
     await vi.waitUntil(() => result.current.failed);
@@ -66,6 +67,9 @@ describe('usePolled', () => {
     await pause(50);
     expect(query).toHaveBeenCalledTimes(2);
     result.current.refresh();
+    await vi.waitUntil(() => query.mock.calls.length === 3);
+    expect(result.current.failed).toBe(true);
+    again('again');
     await vi.waitUntil(() => result.current.answer === 'again');
     expect(result.current.failed).toBe(false);
   });

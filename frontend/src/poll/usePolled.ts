@@ -24,7 +24,8 @@ export interface Polled<T> {
   failed: boolean;
   failure: unknown;
   loading: boolean;
-  // Starts polling over with a query at once; the failure is no longer shown meanwhile.
+  // Starts polling over with a query at once; a shown failure stays until the next answer, so an
+  // empty list is never taken for "no items" meanwhile.
   refresh(): void;
   // A change made on the page itself: shown at once and newer than every answer on its way.
   replace(change: (shown: T | undefined) => T): void;
@@ -94,10 +95,7 @@ export function usePolled<T>(query: () => Promise<T>, options: PollOptions<T>): 
     return stop;
   }, [enabled, round]);
 
-  const refresh = useCallback(() => {
-    setShown((before) => (before.failed ? { ...before, failed: false, failure: undefined } : before));
-    setRound((count) => count + 1);
-  }, []);
+  const refresh = useCallback(() => setRound((count) => count + 1), []);
   const replace = useCallback((change: (shown: T | undefined) => T) => {
     order.current.supersede();
     setShown((before) => ({ ...before, answer: change(before.answer) }));
