@@ -10,14 +10,16 @@ function heldQuery<T>() {
 }
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+// Generous: a busy machine may hold timers back, never bring them forward.
+const until = (condition: () => boolean) => vi.waitUntil(condition, { timeout: 10_000 });
 
 describe('usePolled', () => {
   it('never lets an older answer overwrite a newer one', async () => {
     const { query, pending } = heldQuery<string>();
     const { result } = renderHook(() => usePolled(query, { interval: 20, timing: 'fixed' }));
-    await vi.waitUntil(() => pending.length >= 2);
+    await until(() => pending.length >= 2);
     pending[1].answer('newer');
-    await vi.waitUntil(() => result.current.answer === 'newer');
+    await until(() => result.current.answer === 'newer');
     pending[0].answer('older');
     pending[0].fail('late failure');
     await pause(10);
@@ -27,8 +29,8 @@ describe('usePolled', () => {
 
   it('a change made on the page is newer than every answer on its way', async () => {
     const { query, pending } = heldQuery<string[]>();
-    const { result } = renderHook(() => usePolled(query, { interval: 1000, timing: 'fixed' }));
-    await vi.waitUntil(() => pending.length === 1);
+    const { result } = renderHook(() => usePolled(query, { interval: 60_000, timing: 'fixed' }));
+    await until(() => pending.length === 1);
     result.current.replace(() => ['kept']);
     pending[0].answer(['stale']);
     await pause(10);
@@ -51,7 +53,7 @@ describe('usePolled', () => {
       return asked;
     };
     const { result } = renderHook(() => usePolled(query, { interval: 15, timing: 'fixed', ...options }));
-    await vi.waitUntil(() => result.current.answer === 3);
+    await until(() => result.current.answer === 3);
     await pause(80);
     expect(asked).toBe(calls);
     if (options.timing === 'chained') expect(overlapped).toBe(false);
@@ -62,28 +64,34 @@ describe('usePolled', () => {
     const answers: (() => Promise<string>)[] = [async () => 'first', async () => Promise.reject(new Error('down')), () => new Promise((resolve) => (again = resolve))];
     const query = vi.fn(() => answers.shift()!());
     const { result } = renderHook(() => usePolled(query, { interval: 10, timing: 'chained', stopOnFailure: true, until: (answer) => answer === 'again' }));
-    await vi.waitUntil(() => result.current.failed);
+    await until(() => result.current.failed);
     expect(result.current.answer).toBe('first');
     await pause(50);
     expect(query).toHaveBeenCalledTimes(2);
     result.current.refresh();
-    await vi.waitUntil(() => query.mock.calls.length === 3);
+    await until(() => query.mock.calls.length === 3);
     expect(result.current.failed).toBe(true);
     again('again');
-    await vi.waitUntil(() => result.current.answer === 'again');
+    await until(() => result.current.answer === 'again');
     expect(result.current.failed).toBe(false);
   });
 
   it('waits one interval before the first query when asked to, and asks nothing while disabled', async () => {
-    const query = vi.fn(async () => 'answer');
-    const { result, rerender } = renderHook((props?: { enabled: boolean }) => usePolled(query, { interval: 40, timing: 'fixed', delayFirst: true, until: () => true, enabled: props?.enabled }), {
+    let enabledAt = 0;
+    const askedAfter: number[] = [];
+    const query = vi.fn(async () => {
+      askedAfter.push(performance.now() - enabledAt);
+      return 'answer';
+    });
+    const { result, rerender } = renderHook((props?: { enabled: boolean }) => usePolled(query, { interval: 100, timing: 'fixed', delayFirst: true, until: () => true, enabled: props?.enabled }), {
       initialProps: { enabled: false },
     });
-    await pause(60);
+    await pause(150);
     expect(query).not.toHaveBeenCalled();
+    enabledAt = performance.now();
     rerender({ enabled: true });
-    await pause(10);
-    expect(query).not.toHaveBeenCalled();
-    await vi.waitUntil(() => result.current.answer === 'answer');
+    await until(() => result.current.answer === 'answer');
+    expect(askedAfter).toHaveLength(1);
+    expect(askedAfter[0]).toBeGreaterThanOrEqual(90);
   });
 });
