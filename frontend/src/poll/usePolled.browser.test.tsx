@@ -29,12 +29,22 @@ describe('usePolled', () => {
 
   it('a change made on the page is newer than every answer on its way', async () => {
     const { query, pending } = heldQuery<string[]>();
-    const { result } = renderHook(() => usePolled(query, { interval: 60_000, timing: 'fixed' }));
+    const rendered: unknown[] = [];
+    const { result } = renderHook(() => {
+      const polled = usePolled(query, { interval: 60_000, timing: 'fixed' });
+      rendered.push(polled.answer);
+      return polled;
+    });
     await until(() => pending.length === 1);
     result.current.replace(() => ['kept']);
+    await until(() => result.current.answer?.[0] === 'kept');
     pending[0].answer(['stale']);
-    await pause(10);
-    expect(result.current.answer).toEqual(['kept']);
+    // The restart renders after the late answer has been weighed, so a shown stale answer would be seen.
+    result.current.refresh();
+    await until(() => pending.length === 2);
+    pending[1].answer(['fresh']);
+    await until(() => result.current.answer?.[0] === 'fresh');
+    expect(rendered).not.toContainEqual(['stale']);
   });
 
   it.each<[string, Partial<PollOptions<number>>, number]>([
