@@ -3,7 +3,7 @@
 import { EditorController, type EditorHost } from '../editor/actions/editorController';
 import type { EditorInput } from '../editor/actions/editorInput';
 import type { FontRules } from '../editor/actions/fontRules';
-import type { NodeJson } from '../editor/actions/elements';
+import type { NodeJson } from '../editor/model/elements';
 import type { PageScene } from '../editor/canvas/pageScene';
 import { newPageSettings, type PageSettings } from '../editor/document';
 

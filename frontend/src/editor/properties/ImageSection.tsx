@@ -4,7 +4,7 @@ import type { EditorController } from '../actions/editorController';
 import { ImageEditDialog } from '../imageEdit/ImageEditDialog';
 import { Button } from '../../app/ui/Button';
 import { Section } from './controls';
-import type { ElementChange, ElementProperties } from './elementProperties';
+import type { ElementChange, ElementProperties } from '../model/elementProperties';
 import { pickPictureAsDataUrl } from './pickImage';
 
 // The picture of an image element: preview, replace, and the image-edit dialog whose result becomes

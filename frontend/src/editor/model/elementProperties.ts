@@ -1,7 +1,7 @@
 // The record of the selected element that the panel shows, and how a change to it is written to the node.
 
 import type { FontRules } from '../actions/fontRules';
-import type { NodeJson } from '../actions/elements';
+import type { NodeJson } from './elements';
 import { readCorners, writeCorners, type CornerRadius } from './corners';
 import { readFill, writePaint, type PaintValue } from './paint';
 import { readStrokes, writeStrokes, type StrokeEntry } from './strokes';
