@@ -1,6 +1,7 @@
 // A real editor controller over a real canvas in the test page, with a host that keeps its settings in
 // memory and records what it was asked to save.
-import { EditorController, type EditorHost } from '../editor/actions/editorController';
+import { EditorController } from '../editor/actions/editorController';
+import type { EditorHost } from '../editor/actions/editorHost';
 import type { EditorInput } from '../editor/actions/editorInput';
 import type { FontRules } from '../editor/actions/fontRules';
 import type { NodeJson } from '../editor/model/elements';

@@ -1,7 +1,7 @@
 import type { TFunction } from 'i18next';
 import { saveProject as saveProjectCommand, writeDataDirFile } from '../../backend/commands';
 import { exportImageFilters, saveBlobAs, showErrorMessage } from '../../backend/saveFiles';
-import type { EditorHost } from '../actions/editorController';
+import type { EditorHost } from '../actions/editorHost';
 import type { EditorInput } from '../actions/editorInput';
 import type { FontRules } from '../actions/fontRules';
 import type { PageSettings } from '../document';
