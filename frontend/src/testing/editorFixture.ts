@@ -6,6 +6,7 @@ import type { EditorInput } from '../editor/actions/editorInput';
 import type { FontRules } from '../editor/actions/fontRules';
 import type { NodeJson } from '../editor/model/elements';
 import type { PageScene } from '../editor/canvas/pageScene';
+import { backendImageEngine } from '../editor/project/backendImageEngine';
 import { newPageSettings, type PageSettings } from '../editor/document';
 
 // A plain picture as a data URL.
@@ -66,6 +67,8 @@ export function editorFixture(): EditorFixture {
     reportSaveFailure: (error) => {
       throw error;
     },
+    // The dialog's engine answers through the page's fake shell.
+    engine: backendImageEngine,
   };
   const controller = new EditorController(host);
   return {

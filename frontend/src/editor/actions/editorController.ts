@@ -32,7 +32,7 @@ export class EditorController {
   private readonly history = new PageHistory(this.store);
   private stopWatching?: () => void;
 
-  constructor(private readonly host: EditorHost) {}
+  constructor(readonly host: EditorHost) {}
 
   private get ready(): PageScene | undefined {
     return this.store.get().ready ? this.scene : undefined;

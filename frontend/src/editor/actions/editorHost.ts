@@ -1,5 +1,6 @@
 import type { ExportFormat } from '../canvas/pageScene';
 import type { PageSettings } from '../document';
+import type { ImageEngine } from '../imageEdit/imageEngine';
 import type { NodeJson } from '../model/elements';
 import type { FontRules } from './fontRules';
 
@@ -13,4 +14,6 @@ export interface EditorHost {
   saveProject(page: NodeJson, coverPng: Blob | undefined): Promise<void>;
   saveExport(image: Blob, format: ExportFormat): Promise<void>;
   reportSaveFailure(error: unknown): void;
+  // The engine that the image-edit dialog erases with.
+  engine: ImageEngine;
 }

@@ -39,6 +39,7 @@ export function ImageSection({ element, report, controller, workDir }: { element
           imageUrl={url}
           elementName={element.name}
           workDir={workDir}
+          engine={controller.host.engine}
           onComplete={(path) => controller.dispatch('insertImageAboveSelected', path, `${element.name || 'Image'} (${t('imageEdit.resultSuffix')})`)}
         />
       )}
