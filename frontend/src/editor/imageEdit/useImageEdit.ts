@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { AiEditRun } from './AiEditBox';
 import { maskSize, type BrushStroke } from './brush';
@@ -8,6 +8,7 @@ import { colourCompositePng, loadReadableImage, maskJpeg } from './surfaces';
 import { useBrushSettings, type BrushMode } from './useBrushSettings';
 import { useBrushSurface } from './useBrushSurface';
 import { useBusyWork } from './useBusyWork';
+import { useEraseEngine } from './useEraseEngine';
 import { acceptResult, freshSession, restoreStart, stepBack, useEditSession } from './useEditSession';
 
 export interface ImageEditInput {
@@ -25,8 +26,7 @@ export function useImageEdit({ imageUrl, workDir, engine, onOpenChange, onComple
   const { session, live, update } = useEditSession(imageUrl);
   const brush = useBrushSettings();
   const work = useBusyWork();
-  const [inpaintReady, setInpaintReady] = useState(true);
-  const [inpaintModel, setInpaintModel] = useState('lama');
+  const { inpaintReady, inpaintModel } = useEraseEngine(engine, imageUrl, workDir);
   const erasing = useRef(false);
   const surface = useBrushSurface({ session, live, brush, busy: Boolean(work.busy), onStroke: (stroke) => strokeEnded(stroke) });
   const { natural } = surface;
@@ -37,16 +37,6 @@ export function useImageEdit({ imageUrl, workDir, engine, onOpenChange, onComple
     update(() => freshSession(imageUrl));
     brush.reset();
     work.reset();
-    setInpaintReady(true);
-    setInpaintModel('lama');
-    engine.inpaintReady().then(
-      (ready) => current && setInpaintReady(ready),
-      () => current && setInpaintReady(false),
-    );
-    engine.inpaintModel().then(
-      (model) => current && setInpaintModel(model),
-      () => undefined,
-    );
     if (workDir) {
       // A result accepted meanwhile stays the current picture; only the start is learnt late.
       sourcePathOf(imageUrl, workDir).then(

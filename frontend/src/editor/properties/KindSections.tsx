@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import { Row, Section } from './controls';
 import { CornerRadiusControl } from './CornerRadiusControl';
-import { FillSection, LayerControls, type SectionProps } from './elementSections';
+import { FillSection, LayerControls, LayerSection, type SectionProps } from './elementSections';
 import { ImageSection } from './ImageSection';
 import { NumberField } from './NumberField';
 import { StrokeList } from './StrokeList';
@@ -36,9 +36,7 @@ export function KindSections({ element, report, controller, workDir }: SectionPr
               <NumberField min={8} value={element.fontSize ?? 72} label={t('element.fontSize')} onCommit={(v) => report({ fontSize: Math.max(8, v) })} />
             </Row>
           </Section>
-          <Section title={t('element.layer')}>
-            <LayerControls element={element} report={report} />
-          </Section>
+          <LayerSection element={element} report={report} />
         </>
       );
     case 'shape':
@@ -53,9 +51,7 @@ export function KindSections({ element, report, controller, workDir }: SectionPr
               </Row>
             </Section>
           )}
-          <Section title={t('element.layer')}>
-            <LayerControls element={element} report={report} />
-          </Section>
+          <LayerSection element={element} report={report} />
         </>
       );
   }

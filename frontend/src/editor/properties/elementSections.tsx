@@ -40,3 +40,12 @@ export function FillSection({ element, report }: SectionProps) {
     </Section>
   );
 }
+
+export function LayerSection({ element, report }: SectionProps) {
+  const { t } = useTranslation();
+  return (
+    <Section title={t('element.layer')}>
+      <LayerControls element={element} report={report} />
+    </Section>
+  );
+}
