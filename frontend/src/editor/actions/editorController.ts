@@ -3,9 +3,7 @@ import { PageScene, type ExportFormat } from '../canvas/pageScene';
 import type { Theme } from '../canvas/pageStyle';
 import type { ZoomMode } from '../canvas/zoomFit';
 import type { PageSettings } from '../document';
-import { readElement } from '../model/elementProperties';
 import type { NodeJson } from '../model/elements';
-import { layerEntries } from '../model/layers';
 import { openingPage } from '../model/pageFrame';
 import { Clipboard } from './clipboard';
 import { CornerScaling } from './cornerScaling';
@@ -15,6 +13,7 @@ import type { EditorInput } from './editorInput';
 import { EditorStore } from './editorState';
 import { EMPTY_HISTORY, Force } from './history';
 import { PageHistory } from './pageHistory';
+import { applyZoom, fitPage, readLayers, readSelected } from './sceneReadings';
 import { pageFontUses } from './pageFonts';
 import { applyTextDefaults, loadCatalogueLater, normalizeFonts } from './pageTexts';
 import { dialogOpen, isTypingTarget, shortcutFor } from './shortcuts';
@@ -221,19 +220,12 @@ export class EditorController {
     this.host.replaceSettings({ ...this.host.settings(), ...patch });
   }
 
-  // A zoom step changes the scale and keeps the mode shown; a mode is remembered.
   private applyZoom(mode: ZoomMode | 'in' | 'out' = this.store.get().zoomMode): void {
-    const scene = this.scene;
-    if (!scene) return;
-    scene.zoom(mode);
-    const zoomScale = scene.scale();
-    this.store.update(mode === 'in' || mode === 'out' ? { zoomScale } : { zoomMode: mode, zoomScale });
+    if (this.scene) applyZoom(this.store, this.scene, mode);
   }
 
   private fit(): void {
-    this.scene?.resizeView();
-    this.scene?.zoom('auto');
-    if (this.scene) this.store.update({ zoomScale: this.scene.scale() });
+    if (this.scene) fitPage(this.store, this.scene);
   }
 
   private snapshot(force = Force.No, kind?: string): void {
@@ -262,21 +254,13 @@ export class EditorController {
   }
 
   private refreshLayers(): void {
-    const children = this.scene?.children() ?? [];
-    const layers = layerEntries(children.map((c) => ({ tag: String(c.tag), id: c.id, name: c.name, visible: c.visible !== false && c.visible !== 0, locked: c.locked === true })));
-    this.store.update({ layers, layersVersion: this.store.get().layersVersion + 1 });
-    this.refreshSelected();
-  }
-
-  private refreshSelected(): void {
-    const node = this.scene?.selected();
-    this.store.update({ selectedElement: node ? readElement(node.toJSON() as NodeJson, this.host.fonts) : null });
+    readLayers(this.store, this.scene, this.host.fonts);
   }
 
   private selectionChanged(): void {
     const node = this.scene?.selected();
     this.store.update({ selectedLayerId: node?.id ?? null });
-    this.refreshSelected();
+    readSelected(this.store, this.scene, this.host.fonts);
     this.scene?.rearmHitTesting();
   }
 
