@@ -43,7 +43,6 @@ export function createEditorHost(parts: HostParts): EditorHost {
         { ...parts.input(), settings: parts.settings(), page, extra: parts.extra() },
         {
           ...pictureStore,
-          assetBase: parts.assetBase,
           fontId: (family, text) => parts.fonts.normalizedId(family, text),
           earlier,
         },
