@@ -4,7 +4,7 @@ import { pageImageSettled } from '../canvas/warmup';
 import { TEXT_DEFAULTS } from '../model/elements';
 import type { FontRules } from './fontRules';
 
-export function walkTexts(node: IUI, visit: (text: IText) => void): void {
+function walkTexts(node: IUI, visit: (text: IText) => void): void {
   if (node.tag === 'Text') visit(node as IText);
   (node.children as IUI[] | undefined)?.forEach((child) => walkTexts(child, visit));
 }

@@ -101,5 +101,3 @@ export function useBrushSurface({ session, live, brush, busy, onStroke }: Surfac
   const pointer = { onPointerDown, onPointerMove, onPointerUp: endStroke, onPointerCancel: endStroke, onLostPointerCapture: endStroke };
   return { stage, base, overlay, image, natural, shown, cursor, pointer };
 }
-
-export type BrushSurface = ReturnType<typeof useBrushSurface>;
