@@ -1,5 +1,5 @@
-import type { NodeJson } from '../actions/elements';
-import { CORNER_DIRECTIONS } from './cornerResize';
+import type { NodeJson } from '../model/elements';
+import { CORNER_DIRECTIONS } from '../model/cornerResize';
 import type { IUI } from './leaferModules';
 import type { PageSettings } from '../document';
 import { PAGE_ID } from '../document';

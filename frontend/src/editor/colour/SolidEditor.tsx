@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { usePendingCommit } from '../properties/usePendingCommit';
-import { formatColor, hsvToRgb, normalizeHex, paintCss, parseColor, rgbToHsv, type Hsv } from '../properties/paint';
+import { formatColor, hsvToRgb, normalizeHex, paintCss, parseColor, rgbToHsv, type Hsv } from '../model/paint';
 
 // Hue, saturation and brightness, hexadecimal entry and opacity of one colour. `keepAlpha` keeps the
 // colour's own alpha for hue, square and hex changes (gradient stops); `liveHex` applies a hex as soon as

@@ -5,7 +5,7 @@ import { ColorPicker } from '../colour/ColorPicker';
 import { Button } from '../../ui/Button';
 import { Choice, Row, Section } from './controls';
 import { NumberField } from './NumberField';
-import { readFill } from './paint';
+import { readFill } from '../model/paint';
 import { pickPictureAsDataUrl } from './pickImage';
 
 // The page's own settings, shown while nothing is selected.

@@ -4,7 +4,7 @@ import { ColorPicker } from '../colour/ColorPicker';
 import { Button } from '../../ui/Button';
 import { Row, Section } from './controls';
 import { NumberField } from './NumberField';
-import { newStrokeEntry, type StrokeEntry } from './strokes';
+import { newStrokeEntry, type StrokeEntry } from '../model/strokes';
 
 // Every action reports the whole new list.
 export function StrokeList({ strokes, onChange }: { strokes: StrokeEntry[]; onChange(strokes: StrokeEntry[]): void }) {

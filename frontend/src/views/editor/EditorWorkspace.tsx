@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useConfirm } from '../../ui/ConfirmDialog';
-import { desktopShell } from '../../backend/shell';
 import { useTheme } from '../../theme/ThemeProvider';
 import type { EditorInput } from '../../editor/actions/editorInput';
 import { editorFontRules } from '../../editor/actions/editorFonts';
@@ -12,6 +11,7 @@ import type { Tool } from '../../editor/panels/catalogs';
 import { SidePanel } from '../../editor/panels/SidePanel';
 import { ToolRail } from '../../editor/panels/ToolRail';
 import { createEditorHost } from '../../editor/project/editorHost';
+import { pictureStore } from '../../editor/project/pictureStore';
 import { PropertiesPanel } from '../../editor/properties/PropertiesPanel';
 import { EditorToolbar } from '../../editor/toolbar/EditorToolbar';
 
@@ -33,7 +33,7 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
       createEditorHost({
         input: () => live.current.input,
         extra: () => live.current.document.extra,
-        assetBase: desktopShell()?.assetBase ?? '',
+        assetBase: pictureStore.assetBase,
         fonts: editorFontRules(() => i18n.language),
         t,
         settings: () => live.current.settings,

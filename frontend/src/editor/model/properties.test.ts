@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { committedNumber } from './NumberField';
+import { committedNumber } from '../properties/NumberField';
 import { alignedPosition } from './canvasAlign';
 import { readCorners, writeCorners } from './corners';
 import { changeToNode, readElement } from './elementProperties';

@@ -1,7 +1,6 @@
 // The record of the selected element that the panel shows, and how a change to it is written to the node.
 
-import type { FontRules } from '../actions/fontRules';
-import type { NodeJson } from '../actions/elements';
+import type { NodeJson } from './elements';
 import { readCorners, writeCorners, type CornerRadius } from './corners';
 import { readFill, writePaint, type PaintValue } from './paint';
 import { readStrokes, writeStrokes, type StrokeEntry } from './strokes';
@@ -52,7 +51,14 @@ function kindOf(node: NodeJson): ElementKind {
   return 'shape';
 }
 
-export function readElement(node: NodeJson, fonts: Pick<FontRules, 'normalizedId'>): ElementProperties {
+// How a font value is named: the font id for a stored or live value and the text it sets, and the
+// family written into a live Text node for an id.
+export interface FontNaming {
+  normalizedId(value: string | undefined, text: string): string;
+  family(id: string): string;
+}
+
+export function readElement(node: NodeJson, fonts: Pick<FontNaming, 'normalizedId'>): ElementProperties {
   const kind = kindOf(node);
   const shapeType = SHAPE_TAGS[node.tag];
   const props: ElementProperties = {
@@ -98,7 +104,7 @@ export function readElement(node: NodeJson, fonts: Pick<FontRules, 'normalizedId
 const PLAIN = ['name', 'rotation', 'x', 'y', 'width', 'height', 'text', 'fontSize', 'fontWeight', 'italic', 'textAlign', 'lineHeight', 'letterSpacing', 'textWrap'] as const;
 
 // The node attributes a change sets; `node` is the node as it is now.
-export function changeToNode(change: ElementChange, node: NodeJson, fonts: Pick<FontRules, 'normalizedId' | 'family'>): Record<string, unknown> {
+export function changeToNode(change: ElementChange, node: NodeJson, fonts: FontNaming): Record<string, unknown> {
   const patch: Record<string, unknown> = {};
   for (const key of PLAIN) if (change[key] !== undefined) patch[key] = change[key];
   if (change.opacity !== undefined) patch.opacity = change.opacity / 100;
