@@ -64,9 +64,14 @@ describe('usePolled', () => {
     };
     const { result } = renderHook(() => usePolled(query, { interval: 15, timing: 'fixed', ...options }));
     await until(() => result.current.answer === 3);
+    // A fixed poll may have sent one more query before the ending answer came; none goes out after it.
+    const askedAtEnd = asked;
     await pause(80);
-    expect(asked).toBe(calls);
-    if (options.timing === 'chained') expect(overlapped).toBe(false);
+    expect(asked).toBe(askedAtEnd);
+    if (options.timing === 'chained') {
+      expect(asked).toBe(calls);
+      expect(overlapped).toBe(false);
+    }
   });
 
   it('a failure keeps what was shown until the next answer, ends polling when asked to, and refresh starts it again', async () => {
