@@ -42,12 +42,34 @@ def test_word_gaps_the_recogniser_ran_together_are_put_back(words, letter_gap, w
     assert word_spaces.spaced(characters, glyphs) == expected
 
 
-@pytest.mark.parametrize("missed_gap,expected", [(14, "FROM THE TOP"), (8, "FROM THETOP")])
+@pytest.mark.parametrize("missed_gap,expected", [(14, "ZORB XQZ KWV"), (8, "ZORB XQZKWV")])
 def test_word_spaces_the_network_read_tell_how_wide_the_missed_ones_are(missed_gap, expected):
-    characters, glyphs = _line_picture(["FROM", "THE", "TOP"], 3, [16, missed_gap])
+    # Runs that are no words either way: the gaps alone decide.
+    characters, glyphs = _line_picture(["ZORB", "XQZ", "KWV"], 3, [16, missed_gap])
     # The network read the first space: a missed gap about as wide is a space too; one twice a
     # letter gap but far narrower than this letterer's word spaces is not.
     read = characters[:4] + [(" ", characters[3][2], characters[4][1])] + characters[4:]
+    assert word_spaces.spaced(read, glyphs) == expected
+
+
+@pytest.mark.parametrize("words,word_gaps,read_after,expected", [
+    # Word gaps no wider than the gaps beside round letters: the runs that are no words are split
+    # where words come of them.
+    (["THAT", "VOICE", "IS", "A", "GIVE-AWAY!"], [4, 12, 12, 4], (), "THAT VOICE IS A GIVE-AWAY!"),
+    (["MAYBE", "I'M"], 4, (), "MAYBE I'M"),
+    (["FROM", "THE", "TOP"], [16, 8], (3,), "FROM THE TOP"),
+    # Of two ways into words, the one at the wider gap: not A BOUT.
+    (["ABOUT", "XQZ"], 12, (), "ABOUT XQZ"),
+    # A space the network read inside a word goes when the parts are no words.
+    (["RIGHT", "NOW!"], 12, (2,), "RIGHT NOW!"),
+    # A run that no split makes into words (a name) keeps what its gaps say.
+    (["ZORBLAX", "SAID"], 12, (), "ZORBLAX SAID"),
+])
+def test_runs_that_are_no_words_are_split_where_words_come_of_them(words, word_gaps, read_after, expected):
+    characters, glyphs = _line_picture(words, 3, word_gaps)
+    read = list(characters)
+    for after in sorted(read_after, reverse=True):
+        read.insert(after + 1, (" ", read[after][2], read[after + 1][1]))
     assert word_spaces.spaced(read, glyphs) == expected
 
 
