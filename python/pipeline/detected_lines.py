@@ -8,7 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import ellipses, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
+from . import ellipses, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
 from .text_detector import Line
 from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
@@ -268,7 +268,8 @@ def _tesseract_words(tesseract, model, image, psm, vertical):
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
-            return join_words(words, vertical=vertical), conf
+            text = join_words(words, vertical=vertical)
+            return (text if vertical else hangul_spaces.spaced(text, image)), conf
     return "", 0.0
 
 

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from pipeline import text_columns, word_spaces
+from pipeline import hangul_spaces, text_columns, word_spaces
 from pipeline.line_grouping import group_lines, in_capitals
 from pipeline.recognition import blocks_of
 
@@ -151,3 +151,33 @@ def test_rows_the_detector_found_along_a_square_grid_stay_lines():
     rows = [Line(np.float32([[50, y0], [300, y0], [300, y1], [50, y1]]), 0.9) for y0, y1 in ((58, 90), (88, 122), (122, 153))]
     lines, rubies = _split_columns(page, rows)
     assert lines == rows and rubies == []
+
+
+def _hangul_line(text, word_gap, size=32):
+    """A gray line picture of Korean set syllable by syllable, words word_gap of the size apart."""
+    face = ImageFont.truetype(NOTO_CJK, size, index=1)
+    width = int(sum(face.getlength(char) for char in text) + word_gap * size * text.count(" ")) + 2 * size
+    image = Image.new("L", (width, 2 * size), 255)
+    draw, x = ImageDraw.Draw(image), size
+    for char in text:
+        if char == " ":
+            x += word_gap * size
+            continue
+        draw.text((x, size // 2), char, font=face, fill=0)
+        x += face.getlength(char)
+    return np.asarray(image)
+
+
+@pytest.mark.parametrize("drawn,word_gap,read,expected", [
+    # Tesseract's syllable boxes split a word and join two: the ink's steps tell.
+    ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요."),
+    ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이"),
+    # Tight lettering: word gaps of a sixth of the size.
+    ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에"),
+    # A syllable read that the ink does not show (or missed): the spaces stay as read.
+    ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요."),
+    # Spaces beside other characters stay as read.
+    ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된"),
+])
+def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected):
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap)) == expected
