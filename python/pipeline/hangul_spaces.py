@@ -6,6 +6,8 @@ space lengthens the step from one syllable's middle to the next. The line's ink 
 per character read, each syllable as near its usual width as can be; when it cannot be, the
 spaces stay as read."""
 
+import unicodedata
+
 import numpy as np
 
 from .glyphs import INK_LEVEL
@@ -88,7 +90,7 @@ def spaced(text, image):
     steps = [(b[0] + b[1] - a[0] - a[1]) / 2 for a, b in zip(cells, cells[1:])]
     between = [step for step, left, right in zip(steps, chars, chars[1:]) if is_hangul(left) and is_hangul(right)]
     least = float(np.median(between)) + WORD_STEP_OF_HEIGHT * size
-    # Spaces beside other characters stay as read.
+    # Other spaces beside other characters stay as read.
     read_spaces, position = set(), -1
     for char in text:
         if char.isspace():
@@ -99,6 +101,8 @@ def spaced(text, image):
     for index, (step, left, right) in enumerate(zip(steps, chars, chars[1:])):
         if is_hangul(left) and is_hangul(right):
             space = step >= least
+        elif is_hangul(left) and unicodedata.category(right) in ("Po", "Pe"):
+            space = False  # Korean sets no space before closing marks and ellipses
         else:
             space = index in read_spaces
         parts.append((" " if space else "") + right)

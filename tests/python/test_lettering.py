@@ -176,8 +176,9 @@ def _hangul_line(text, word_gap, size=32):
     ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에"),
     # A syllable read that the ink does not show (or missed): the spaces stay as read.
     ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요."),
-    # Spaces beside other characters stay as read.
+    # Spaces beside other characters stay as read, but none before closing marks.
     ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된"),
+    ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……"),
 ])
 def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected):
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap)) == expected
