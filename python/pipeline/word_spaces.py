@@ -7,7 +7,8 @@ columns, wider than the line's gaps between letters, a word ends there.
 
 Tight lettering still sets some word gaps narrower than the gaps beside round letters (T and V whose
 arms overhang, a lone A). Where the gaps leave a run that is no English word, the run is split (or
-joined) where its parts are words, at the widest gaps that make them so."""
+joined) where its parts are words, at the widest gaps that make them so; only at gaps wider than
+the line's usual gap between letters, so that a name lettered evenly (WASHINGTON) stays whole."""
 
 import numpy as np
 
@@ -44,9 +45,10 @@ def _widest_blank(empty, start, end):
     return best
 
 
-def spaced(characters, glyphs):
+def spaced(characters, glyphs, english=False):
     """The text of characters [(char, left, right)] read from a line picture, with a space put
-    wherever the glyph map (bool, the picture's size) shows a word gap that the reading lacks."""
+    wherever the glyph map (bool, the picture's size) shows a word gap that the reading lacks; on
+    an English line, runs that are no words split where words come of them."""
     text = "".join(char for char, _, _ in characters)
     rows = np.nonzero(glyphs.any(axis=1))[0]
     if len(characters) < 2 or rows.size == 0:
@@ -72,9 +74,10 @@ def spaced(characters, glyphs):
         least = max(MIN_LONE_GAP_OF_HEIGHT * height, MIN_LONE_GAP_OF_LETTER_GAPS * letter_gap)
     spaces = [index in spaced_after or (_ends_word(left) and _starts_word(right) and gap >= least)
               for index, ((left, _), (right, _), gap) in enumerate(zip(letters, letters[1:], gaps))]
-    if english_words.available():
+    if english and english_words.available():
+        # A gap no wider than the letters' own cannot part words.
         weights = [(gap - least) / height + (READ_SPACE_WEIGHT if index in spaced_after else 0.0)
-                   for index, gap in enumerate(gaps)]
+                   if index in spaced_after or gap > letter_gap else None for index, gap in enumerate(gaps)]
         spaces = lexical_spaces("".join(char for char, _ in letters), spaces, weights)
     parts = [letters[0][0]]
     for index, right in enumerate(char for char, _ in letters[1:]):
@@ -106,7 +109,8 @@ def _runs(chars, spaces):
 def lexical_spaces(chars, spaces, weights):
     """The spaces after each of chars (all but the last) with every run that is no word set again,
     together with the runs beside it, where words can be made of them: of all such splits the one
-    whose gaps weigh most (weights: how far each gap is over the word-gap width, negative below)."""
+    whose gaps weigh most (weights: how far each gap is over the word-gap width, negative below;
+    None where no word can end)."""
     spaces = list(spaces)
     for first, last in _runs(chars, spaces):
         if english_words.known(chars[first:last + 1]):
@@ -137,7 +141,9 @@ def _best_split(chars, weights, start, end):
             continue
         options = []
         for before, (score, cuts) in best.items():
-            if before >= last or not english_words.known(chars[before + 1:last + 1]):
+            if before >= last or (before >= start and weights[before] is None):
+                continue
+            if not english_words.known(chars[before + 1:last + 1]):
                 continue
             gain = weights[before] if before >= start else 0.0
             options.append((score + gain, cuts + ((before,) if before >= start else ())))

@@ -64,13 +64,25 @@ def test_word_spaces_the_network_read_tell_how_wide_the_missed_ones_are(missed_g
     (["RIGHT", "NOW!"], 12, (2,), "RIGHT NOW!"),
     # A run that no split makes into words (a name) keeps what its gaps say.
     (["ZORBLAX", "SAID"], 12, (), "ZORBLAX SAID"),
+    # Names, cries and brands lettered evenly are whole, though words could be made of them.
+    (["WASHINGTON", "SAID"], 12, (), "WASHINGTON SAID"),
+    (["Johnson", "said"], 12, (), "Johnson said"),
+    (["AAAAAAH!"], 12, (), "AAAAAAH!"),
+    (["iPhone"], 12, (), "iPhone"),
 ])
 def test_runs_that_are_no_words_are_split_where_words_come_of_them(words, word_gaps, read_after, expected):
     characters, glyphs = _line_picture(words, 3, word_gaps)
     read = list(characters)
     for after in sorted(read_after, reverse=True):
         read.insert(after + 1, (" ", read[after][2], read[after + 1][1]))
-    assert word_spaces.spaced(read, glyphs) == expected
+    assert word_spaces.spaced(read, glyphs, english=True) == expected
+
+
+def test_the_english_word_list_splits_only_english_lines():
+    # Latin inside a Chinese line (a name, a brand) keeps what its gaps say.
+    characters, glyphs = _line_picture(["MAYBE", "I'M"], 3, 4)
+    assert word_spaces.spaced(characters, glyphs) == "MAYBEI'M"
+    assert word_spaces.spaced(characters, glyphs, english=True) == "MAYBE I'M"
 
 
 @pytest.mark.parametrize("text,expected", [
