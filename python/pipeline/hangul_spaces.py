@@ -22,9 +22,14 @@ SYLLABLE_WIDTH = 0.8
 MIN_SYLLABLE_WIDTH = 0.55
 MAX_SYLLABLE_WIDTH = 1.15
 MAX_MARK_WIDTH = 1.15
+# Marks set close after a word; quotes, which open as often as they close, and signs (& # @) are not.
+CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
 # A word gap puts the next syllable's middle this share of the line's height past the line's usual
 # step from one syllable to the next (the shapes of syllables move their middles less).
 WORD_STEP_OF_HEIGHT = 0.06
+# A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
+# texture, and a search over them takes seconds.
+MAX_RUNS_PER_CHARACTER = 6
 
 
 def _runs(ink, size):
@@ -41,7 +46,7 @@ def _cells(runs, chars, size):
     """One [start, end) cell per character, the runs grouped in order so that syllables are as
     near their usual width as can be, or None."""
     count, total = len(runs), len(chars)
-    if count < total:
+    if not total <= count <= MAX_RUNS_PER_CHARACTER * total:
         return None
     infinite = float("inf")
     cost = np.full((count + 1, total + 1), infinite)
@@ -49,10 +54,13 @@ def _cells(runs, chars, size):
     cost[0, 0] = 0.0
     for k, char in enumerate(chars, start=1):
         for i in range(k, count + 1):
-            for a in range(k - 1, i):
+            # From the nearest run back, while the cell can still hold one character.
+            for a in range(i - 1, k - 2, -1):
+                width = (runs[i - 1][1] - runs[a][0]) / size
+                if width > max(MAX_SYLLABLE_WIDTH, MAX_MARK_WIDTH):
+                    break
                 if cost[a, k - 1] == infinite:
                     continue
-                width = (runs[i - 1][1] - runs[a][0]) / size
                 if is_hangul(char):
                     if not MIN_SYLLABLE_WIDTH <= width <= MAX_SYLLABLE_WIDTH:
                         continue
@@ -61,7 +69,7 @@ def _cells(runs, chars, size):
                     if width > MAX_MARK_WIDTH:
                         continue
                     here = 0.0
-                if cost[a, k - 1] + here < cost[i, k]:
+                if cost[a, k - 1] + here <= cost[i, k]:  # of equal ones, the earliest
                     cost[i, k], choice[i, k] = cost[a, k - 1] + here, a
     if cost[count, total] == infinite:
         return None
@@ -89,7 +97,7 @@ def spaced(text, image):
         return text
     steps = [(b[0] + b[1] - a[0] - a[1]) / 2 for a, b in zip(cells, cells[1:])]
     between = [step for step, left, right in zip(steps, chars, chars[1:]) if is_hangul(left) and is_hangul(right)]
-    least = float(np.median(between)) + WORD_STEP_OF_HEIGHT * size
+    least = float(np.median(between)) + WORD_STEP_OF_HEIGHT * size if between else 0.0
     # Other spaces beside other characters stay as read.
     read_spaces, position = set(), -1
     for char in text:
@@ -101,7 +109,7 @@ def spaced(text, image):
     for index, (step, left, right) in enumerate(zip(steps, chars, chars[1:])):
         if is_hangul(left) and is_hangul(right):
             space = step >= least
-        elif is_hangul(left) and unicodedata.category(right) in ("Po", "Pe"):
+        elif is_hangul(left) and (right in CLOSING_MARKS or unicodedata.category(right) == "Pe"):
             space = False  # Korean sets no space before closing marks and ellipses
         else:
             space = index in read_spaces

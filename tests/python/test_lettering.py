@@ -191,6 +191,17 @@ def _hangul_line(text, word_gap, size=32):
     # Spaces beside other characters stay as read, but none before closing marks.
     ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된"),
     ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……"),
+    # Quotes open as often as they close, and signs stand between words: their spaces stay.
+    ('그가 말했다 "안녕"', 0.25, '그가 말했다 "안녕"', '그가 말했다 "안녕"'),
+    ("김 & 이", 0.25, "김 & 이", "김 & 이"),
 ])
 def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected):
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap)) == expected
+
+
+def test_a_textured_line_keeps_its_korean_spaces_as_read():
+    # Hatching's thin strokes are thousands of runs of ink, no syllable cells.
+    hatching = np.full((40, 20000), 255, np.uint8)
+    hatching[:, ::3] = 0
+    read = "그날 밤 무슨 일이 " * 20
+    assert hangul_spaces.spaced(read, hatching) == read
