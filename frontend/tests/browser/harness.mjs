@@ -91,6 +91,8 @@ async function startApp({ cloud, runtime, dialogScript, args, env: extraEnv }) {
     QUORVIN_CLOUD_API_BASE_URL_INTL: cloud.url,
     ...extraEnv,
   };
+  // The services may still be writing into the data folder as it goes.
+  const removeHome = () => rmSync(home, { recursive: true, force: true, maxRetries: 5 });
   let child;
   try {
     if (runtime === 'installed') {
@@ -119,14 +121,13 @@ async function startApp({ cloud, runtime, dialogScript, args, env: extraEnv }) {
       async stop() {
         child.kill('SIGTERM');
         await ended(child);
-        // The services may still be writing into the data folder as it goes.
-        rmSync(home, { recursive: true, force: true, maxRetries: 5 });
+        removeHome();
       },
     };
   } catch (error) {
     child?.kill('SIGTERM');
     if (child) await ended(child);
-    rmSync(home, { recursive: true, force: true });
+    removeHome();
     throw error;
   }
 }
