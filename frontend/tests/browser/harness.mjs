@@ -92,7 +92,7 @@ async function startApp({ cloud, runtime, dialogScript, args, env: extraEnv }) {
     ...extraEnv,
   };
   // The services may still be writing into the data folder as it goes.
-  const removeHome = () => rmSync(home, { recursive: true, force: true, maxRetries: 5 });
+  const removeHome = () => rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   let child;
   try {
     if (runtime === 'installed') {
@@ -168,9 +168,12 @@ export async function withApp(options, body) {
     await prepare?.(run);
     await body(run);
   } finally {
-    await browser?.close();
-    await app?.stop();
-    await cloud.stop();
+    // Each part stops even when one before it fails, so no process outlives the test.
+    const failures = [];
+    for (const stop of [() => browser?.close(), () => app?.stop(), () => cloud.stop()]) {
+      await Promise.resolve().then(stop).catch((error) => failures.push(error));
+    }
+    if (failures.length > 0) throw failures[0];
   }
 }
 
