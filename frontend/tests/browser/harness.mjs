@@ -148,6 +148,7 @@ export async function withApp(options, body) {
   const cloud = await startDevCloud({ publishBundle });
   let app;
   let browser;
+  let bodyFailed = true;
   try {
     // Result pages of 900 × 1200 pixels, finished at the first poll.
     if (projects.length > 0) {
@@ -167,13 +168,16 @@ export async function withApp(options, body) {
     };
     await prepare?.(run);
     await body(run);
+    bodyFailed = false;
   } finally {
-    // Each part stops even when one before it fails, so no process outlives the test.
+    // Each part stops even when one before it fails, so no process outlives the test. A failed
+    // stop fails a passing test; after a failure it is only logged, so the test's own error stays.
     const failures = [];
     for (const stop of [() => browser?.close(), () => app?.stop(), () => cloud.stop()]) {
       await Promise.resolve().then(stop).catch((error) => failures.push(error));
     }
-    if (failures.length > 0) throw failures[0];
+    if (bodyFailed) for (const error of failures) console.error('withApp stop:', error);
+    else if (failures.length > 0) throw failures[0];
   }
 }
 
