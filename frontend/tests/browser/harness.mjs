@@ -39,11 +39,14 @@ function firstLine(child, pattern, what) {
       if (match) resolvePromise(match[1]);
     });
     child.on('exit', (code) => reject(new Error(`${what} ended with ${code} before it was ready`)));
+    // A program that could not be started ends with no exit.
+    child.on('error', (error) => reject(new Error(`${what} did not start: ${error.message}`)));
   });
 }
 
 function ended(child) {
-  return child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((r) => child.on('exit', r));
+  const over = child.pid === undefined || child.exitCode !== null || child.signalCode !== null;
+  return over ? Promise.resolve() : new Promise((r) => child.on('exit', r));
 }
 
 // The development cloud. With publishBundle it builds and publishes a runtime bundle first.
