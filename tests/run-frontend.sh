@@ -8,5 +8,6 @@ bash "$root/setup/npm-install.sh" "$root/frontend"
 npm run --silent check:layers
 npx vitest run
 export QV_APP="${QV_APP:-$root/build/release/src/app/QuorvinTranslate}"
-# One test file at a time: every app the tests start warms its engine on the same fixed ports.
-node --test --test-concurrency=1 tests/browser/
+# The browser test files run one at a time (see package.json): every app the tests start warms
+# its engine on the same fixed ports.
+npm run --silent test:browser
