@@ -6,6 +6,7 @@ import numpy as np
 
 from . import colours
 from .glyphs import RegionContrast
+from .line_frames import LevelFrame, is_tilted
 
 # A region whose most common colour covers this share of it lies on a flat background (a balloon).
 FLAT_SHARE = 0.4
@@ -31,14 +32,33 @@ def glyph_mask(rgb, blocks):
     """A uint8 mask (255 = remove) covering the glyphs of every recognised line."""
     height, width = rgb.shape[:2]
     mask = np.zeros((height, width), np.uint8)
-    lines = [(line["box"], max(4, int(block.get("lineSize") or 16)), block.get("textColor"))
+    lines = [(line, max(4, int(block.get("lineSize") or 16)), block.get("textColor"))
              for block in blocks for line in block.get("lines") or [{"box": block["box"]}]]
-    for box, size, _ in lines:
-        _add_line(rgb, mask, box, size)
+    # A tilted line is worked on seen level: its upright box takes in the ground beside its band.
+    frames = [LevelFrame(rgb, line["quad"], _frame_reach(size)) if is_tilted(line) else None
+              for line, size, _ in lines]
+    for (line, size, _), frame in zip(lines, frames):
+        if frame is None:
+            _add_line(rgb, mask, line["box"], size)
+        else:
+            level = np.zeros(frame.picture.shape[:2], np.uint8)
+            _add_line(frame.picture, level, frame.box, size)
+            frame.add_to_page(mask, level)
     # Once every line is in, what is left around a line's ends is not another line's text.
-    for box, size, text_colour in lines:
-        _add_line_ends(rgb, mask, box, size, text_colour)
+    for (line, size, text_colour), frame in zip(lines, frames):
+        if frame is None:
+            _add_line_ends(rgb, mask, line["box"], size, text_colour)
+        else:
+            level = frame.level_mask(mask)
+            before = level.copy()
+            _add_line_ends(frame.picture, level, frame.box, size, text_colour)
+            frame.add_to_page(mask, np.where(level > before, 255, 0).astype(np.uint8))
     return mask
+
+
+def _frame_reach(size):
+    """How far around a line's glyphs its level frame reaches: the ends' zone and the ring beyond it."""
+    return END_REACH * size + max(4, size // 3) + 2
 
 
 def _add_line_ends(rgb, mask, box, size, text_colour=None):
