@@ -437,15 +437,12 @@ def banded_node(block, text, background, target_lang, angle):
     centre = ((x0 + x1) / 2, (y0 + y1) / 2)
     # Turning the page by the angle, counter-clockwise as shown, lays the text level.
     level = cv2.getRotationMatrix2D(centre, angle, 1.0)
-    upright = cv2.warpAffine(np.ascontiguousarray(background), level, (width, height), borderMode=cv2.BORDER_REPLICATE)
-    # The text's own extent, from the page box that holds it turned.
-    cos, sin = math.cos(math.radians(abs(angle))), math.sin(math.radians(abs(angle)))
-    size = max(8, int(block.get("lineSize") or 16))
-    text_w = max(size, ((x1 - x0) * cos - (y1 - y0) * sin) / (cos * cos - sin * sin))
-    text_h = max(size, ((y1 - y0) * cos - (x1 - x0) * sin) / (cos * cos - sin * sin))
-    straight = dict(block, angle=0.0, lines=None,
-                    box=[int(round(centre[0] - text_w / 2)), int(round(centre[1] - text_h / 2)),
-                         int(round(centre[0] + text_w / 2)), int(round(centre[1] + text_h / 2))])
+    # Off the page the level picture takes a colour far from the band's, so no clear ground is found there.
+    ground = np.median(background[max(0, y0):y1, max(0, x0):x1].reshape(-1, 3), axis=0)
+    off_page = tuple(0 if value > 127 else 255 for value in ground)
+    upright = cv2.warpAffine(np.ascontiguousarray(background), level, (width, height), borderMode=cv2.BORDER_CONSTANT,
+                             borderValue=off_page)
+    straight = dict(block, angle=0.0, lines=None, box=_level_box(block, level, angle, centre))
     node = text_node(straight, text, upright, target_lang, text_region(straight, upright))
     # The node's centre back on the page, and the node turned about it.
     back = cv2.invertAffineTransform(level)
@@ -453,7 +450,62 @@ def banded_node(block, text, background, target_lang, angle):
     node["x"], node["y"] = _turned_origin(middle[0] - node["width"] / 2, middle[1] - node["height"] / 2,
                                           node["width"], node["height"], angle)
     node["rotation"] = angle
+    node["x"], node["y"] = _on_page(node, angle, width, height)
     return node
+
+
+def _level_box(block, level, angle, centre):
+    """The box of the block's text on the page turned level: from its lines' glyph quadrilaterals, or
+    estimated from the page box that holds it turned (which overshoots for lines of unlike length)."""
+    quads = [line.get("quad") for line in block.get("lines") or []]
+    if quads and all(quads):
+        points = cv2.transform(np.float32([point for quad in quads for point in quad])[None], level)[0]
+        return [int(np.floor(points[:, 0].min())), int(np.floor(points[:, 1].min())),
+                int(np.ceil(points[:, 0].max())), int(np.ceil(points[:, 1].max()))]
+    x0, y0, x1, y1 = block["box"]
+    cos, sin = math.cos(math.radians(abs(angle))), math.sin(math.radians(abs(angle)))
+    size = max(8, int(block.get("lineSize") or 16))
+    text_w = max(size, ((x1 - x0) * cos - (y1 - y0) * sin) / (cos * cos - sin * sin))
+    text_h = max(size, ((y1 - y0) * cos - (x1 - x0) * sin) / (cos * cos - sin * sin))
+    return [int(round(centre[0] - text_w / 2)), int(round(centre[1] - text_h / 2)),
+            int(round(centre[0] + text_w / 2)), int(round(centre[1] + text_h / 2))]
+
+
+def _corners(node, angle):
+    """The page corners of a node turned by `angle` degrees about its top-left corner."""
+    cos, sin = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    x, y, w, h = node["x"], node["y"], node["width"], node["height"]
+    return [(x + cos * px - sin * py, y + sin * px + cos * py) for px, py in ((0, 0), (w, 0), (w, h), (0, h))]
+
+
+def _on_page(node, angle, width, height):
+    """The node's origin moved the least to bring it whole onto the page: along its band where that
+    is enough, else straight in from the edges it crosses."""
+    corners = _corners(node, angle)
+    cos, sin = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    low, high = -math.inf, math.inf
+    for px, py in corners:
+        for position, step, limit in ((px, cos, width), (py, sin, height)):
+            # position + t * step must stay within [0, limit].
+            if abs(step) < 1e-9:
+                if not 0 <= position <= limit:
+                    low, high = math.inf, -math.inf
+                continue
+            bounds = sorted(((0 - position) / step, (limit - position) / step))
+            low, high = max(low, bounds[0]), min(high, bounds[1])
+    if low <= high:
+        shift = min(max(0.0, low), high)
+        return round(node["x"] + shift * cos, 2), round(node["y"] + shift * sin, 2)
+    xs, ys = [px for px, _ in corners], [py for _, py in corners]
+    return (round(node["x"] + _inward(min(xs), max(xs), width), 2),
+            round(node["y"] + _inward(min(ys), max(ys), height), 2))
+
+
+def _inward(start, end, limit):
+    """The shift that brings [start, end] within [0, limit], or centres it there when it is longer."""
+    if end - start > limit:
+        return (limit - start - end) / 2
+    return -start if start < 0 else (limit - end if end > limit else 0.0)
 
 
 def layout_page(blocks, texts, background, target_lang):

@@ -358,20 +358,21 @@ def test_a_word_wider_than_its_box_stands_whole_at_the_smallest_size():
     assert size == 10 and "extraordinarily" in lines
 
 
-@pytest.mark.parametrize("turn", [20.0, -25.0])
-def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn):
+def _band_page(turn, place, size=(1000, 800)):
+    """A page with a two-line caption on a red band turned by `turn` degrees counter-clockwise, pasted
+    at `place`, its letters already filled with the band's red; and the caption's block."""
     import math
 
     from PIL import ImageDraw, ImageFont
 
-    page = Image.new("RGB", (1000, 800), (236, 232, 224))
+    page = Image.new("RGB", size, (236, 232, 224))
     band = Image.new("RGBA", (700, 170), (200, 40, 50, 255))
     draw = ImageDraw.Draw(band)
     face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 40, index=2)
     draw.text((40, 30), "YOUR FOOLS CAN NOT", font=face, fill=(255, 255, 255))
     draw.text((40, 90), "STOP US NOW", font=face, fill=(255, 255, 255))
     turned = band.rotate(turn, expand=True, resample=Image.BICUBIC)
-    page.paste(turned, (150, 150), turned)
+    page.paste(turned, place, turned)
     rgb = np.asarray(page)
     letters = (rgb > 150).all(axis=2) & (np.abs(rgb.astype(int) - (236, 232, 224)).max(axis=2) > 12)
     ys, xs = np.nonzero(letters)
@@ -379,10 +380,61 @@ def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn
     cleaned[letters] = (200, 40, 50)
     # Turned counter-clockwise as shown: its baseline runs at minus that angle, clockwise.
     block = dict(_block([int(xs.min()), int(ys.min()), int(xs.max()) + 1, int(ys.max()) + 1], "#ffffff"), angle=-turn)
+    # The letters' quadrilateral along the band, as recognition gives it.
+    cos, sin = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+    along, across = xs * cos - ys * sin, xs * sin + ys * cos
+    corners = [(along.min(), across.min()), (along.max(), across.min()), (along.max(), across.max()),
+               (along.min(), across.max())]
+    block["lines"] = [{"box": block["box"], "quad": [[a * cos + b * sin, -a * sin + b * cos] for a, b in corners]}]
+    return cleaned, block
+
+
+def _corner_pixels(node, cleaned):
+    """The page corners of a node turned about its top-left corner."""
+    import math
+
+    angle = math.radians(node["rotation"])
+    points = []
+    for px, py in ((0, 0), (node["width"], 0), (node["width"], node["height"]), (0, node["height"])):
+        points.append((node["x"] + math.cos(angle) * px - math.sin(angle) * py,
+                       node["y"] + math.sin(angle) * px + math.cos(angle) * py))
+    return points
+
+
+def _inward_pixel(node, x, y, step=6):
+    """(row, column) of the page pixel a few pixels from a node's corner towards its middle."""
+    corners = _corner_pixels(node, None)
+    cx, cy = sum(p[0] for p in corners) / 4, sum(p[1] for p in corners) / 4
+    length = max(1e-6, ((cx - x) ** 2 + (cy - y) ** 2) ** 0.5)
+    return int(y + step * (cy - y) / length), int(x + step * (cx - x) / length)
+
+
+@pytest.mark.parametrize("turn", [20.0, -25.0])
+def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn):
+    cleaned, block = _band_page(turn, (150, 150))
     node = layout.layout_page([block], {"block-1": "你们这些傻瓜拦不住我们"}, cleaned, "zh")[0]
     assert node["rotation"] == -turn and node["fontSize"] >= 30
-    angle = math.radians(node["rotation"])
-    for px, py in ((0, 0), (node["width"], 0), (node["width"], node["height"]), (0, node["height"])):
-        x = node["x"] + math.cos(angle) * px - math.sin(angle) * py
-        y = node["y"] + math.sin(angle) * px + math.cos(angle) * py
-        assert tuple(cleaned[int(y), int(x)]) == (200, 40, 50), (px, py)
+    for x, y in _corner_pixels(node, cleaned):
+        assert tuple(cleaned[int(y), int(x)]) == (200, 40, 50), (x, y)
+
+
+# A band running off the page: the translation keeps on the page, and on its band where it fits there.
+@pytest.mark.parametrize("turn,place,text,on_band", [
+    (20.0, (-330, 200), "你们这些傻瓜拦不住我们", True),
+    (-25.0, (-330, 200), "你们这些傻瓜拦不住我们", True),
+    (20.0, (560, 300), "你们这些傻瓜拦不住我们", True),
+    (-30.0, (520, 360), "你们这些傻瓜拦不住我们", True),
+    (25.0, (150, -200), "你们这些傻瓜拦不住我们", True),
+    (-20.0, (200, 480), "你们这些傻瓜拦不住我们，也拦不住这场暴风雨", True),
+    # The band's lower line runs off the bottom: the longer text overflows what is left of it.
+    (-20.0, (200, 600), "你们这些傻瓜拦不住我们，也拦不住这场暴风雨的到来", False),
+])
+def test_a_tilted_caption_running_off_the_page_is_set_on_the_page(turn, place, text, on_band):
+    cleaned, block = _band_page(turn, place)
+    height, width = cleaned.shape[:2]
+    node = layout.layout_page([block], {"block-1": text}, cleaned, "zh")[0]
+    assert node["rotation"] == -turn
+    for x, y in _corner_pixels(node, cleaned):
+        assert -0.5 <= x <= width + 0.5 and -0.5 <= y <= height + 0.5, (x, y)
+        # A few pixels in from each corner: the band's red, not the paper.
+        assert not on_band or np.abs(cleaned[_inward_pixel(node, x, y)].astype(int) - (200, 40, 50)).max() < 40, (x, y)
