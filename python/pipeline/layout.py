@@ -20,6 +20,9 @@ MIN_POINTS, PAGE_POINTS = 7.0, 720.0
 TALL_REGION = 1.3
 # Colours this close to the background around the text count as the clear inside of its balloon.
 CLEAR_DISTANCE = 30
+# Clear ground running on this many letter sizes across on both sides of the text is open ground,
+# not a balloon: no letterer leaves a balloon that much wider than its text.
+OPEN_RUN = 5
 # A background whose colours spread this much (standard deviation) is artwork, not a plain ground.
 BUSY_GROUND = 40.0
 # Vertical layout: row pitch and column pitch in font sizes.
@@ -56,7 +59,7 @@ def text_region(block, background):
     box = [int(v) for v in block["box"]]
     near = _grow(box, 0.3 * size, 0.2 * size, (width, height))
     found = _clear_area(block, background)
-    if found is None:
+    if found is None or _open_ground(block, background):
         return near
     area, (x0, y0) = found
     bx0, by0, bx1, by1 = box[0] - x0, box[1] - y0, box[2] - x0, box[3] - y0
@@ -75,13 +78,27 @@ def min_font_size(page_height):
     return max(MIN_FONT_SIZE, int(round(page_height * MIN_POINTS / PAGE_POINTS)))
 
 
-def _clear_area(block, background):
-    """(clear area of the ground the block's text lies on within a few letter sizes, its origin), or
-    None when no clear ground is found."""
+def _open_ground(block, background):
+    """Whether the ground the text lies on runs on far beyond it on both sides (a sky, bare paper)
+    rather than being the inside of a balloon or a box. Only the run across counts: a column's tall
+    balloon leaves room above and below it."""
+    found = _clear_area(block, background, (OPEN_RUN + 1, 2))
+    if found is None:
+        return False
+    area, (ox, _) = found
+    size = max(8, int(block.get("lineSize") or 16))
+    columns = np.flatnonzero(area.any(axis=0))
+    x0, x1 = int(block["box"][0]) - ox, int(block["box"][2]) - ox
+    return min(x0 - columns[0], columns[-1] + 1 - x1) >= OPEN_RUN * size
+
+
+def _clear_area(block, background, reach=(3, 2)):
+    """(clear area of the ground the block's text lies on within `reach` letter sizes across and
+    down, its origin), or None when no clear ground is found."""
     height, width = background.shape[:2]
     size = max(8, int(block.get("lineSize") or 16))
     box = [int(v) for v in block["box"]]
-    x0, y0, x1, y1 = _grow(box, 3 * size, 2 * size, (width, height))
+    x0, y0, x1, y1 = _grow(box, reach[0] * size, reach[1] * size, (width, height))
     crop = background[y0:y1, x0:x1].astype(np.int16)
     inside = crop[max(0, box[1] - y0):box[3] - y0, max(0, box[0] - x0):box[2] - x0].reshape(-1, 3)
     if inside.size == 0:

@@ -127,10 +127,8 @@ def test_the_text_of_true_boxes_is_removed_and_nothing_else(lang, kind, seed):
 @needs_models
 @pytest.mark.parametrize("lang,kind,target", [
     ("zh", "coloured grounds", "en"), ("kor", "coloured grounds", "en"),
-    # Known short: over an open sky the clear ground runs along the gradient's rows, and the
-    # translation's region spreads wider than the letter size around the original text.
-    pytest.param("en", "gradient grounds", "zh", marks=pytest.mark.xfail(reason="region spreads over an open sky",
-                                                                        strict=True)),
+    # Over an open sky the translation keeps to the original's place, not the sky's whole band.
+    ("en", "gradient grounds", "zh"), ("zh", "gradient grounds", "en"),
     ("cht", "textured grounds", "en"), ("jp", "textured grounds", "en"), ("jp", "narrow balloons", "en"),
     ("zh", "narrow balloons", "en"), ("en", "narrow balloons", "zh"),
 ])

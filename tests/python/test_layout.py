@@ -2,7 +2,7 @@ import os
 
 import numpy as np
 import pytest
-from PIL import Image
+from PIL import Image, ImageDraw
 
 import page_scores
 from pipeline import colours, font_coverage, fonts, layout, project_doc, render, text_layout
@@ -171,6 +171,29 @@ def test_the_region_of_a_balloon_is_its_clear_inside():
     x0, y0, x1, y1 = layout.text_region(_block([220, 200, 380, 260], size=30), background)
     assert x0 < 200 and x1 > 400 and y0 < 190 and y1 > 270  # more room than the text had...
     assert (background[y0:y1, x0:x1] == 255).all()  # ...all of it inside the balloon
+
+
+def _sky_page(balloon):
+    """A sky graded from blue at the top to orange at the bottom, with or without a balloon."""
+    rows = np.linspace(0, 1, 600)[:, None, None]
+    sky = ((1 - rows) * (40, 80, 170) + rows * (250, 190, 130)) * np.ones((1, 800, 1))
+    page = Image.fromarray(sky.astype(np.uint8))
+    if balloon:
+        ImageDraw.Draw(page).ellipse([150, 330, 650, 560], fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+    return np.asarray(page)
+
+
+# Text straight on open ground keeps to its own place; inside a balloon it has the balloon's room.
+@pytest.mark.parametrize("ground,box,roomy", [
+    (lambda: _sky_page(False), [300, 420, 500, 470], False),
+    (lambda: np.full((600, 800, 3), 236, np.uint8), [300, 420, 500, 470], False),
+    (lambda: _sky_page(True), [300, 420, 500, 470], True),
+    (_balloon_page, [220, 200, 380, 260], True),
+])
+def test_text_on_open_ground_keeps_to_its_place_and_in_a_balloon_takes_its_room(ground, box, roomy):
+    x0, y0, x1, y1 = layout.text_region(_block(box, size=30), ground())
+    room = min(box[0] - x0, x1 - box[2])
+    assert room > 30 if roomy else room <= 15, (x0, y0, x1, y1)
 
 
 @pytest.mark.parametrize("text", [
