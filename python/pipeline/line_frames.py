@@ -19,18 +19,26 @@ def is_tilted(line):
     return bool(quad) and len(quad) == 4 and MIN_TILT <= abs(tilt(quad)) <= 90 - MIN_TILT
 
 
+def grown_quad(quad, reach):
+    """The quadrilateral (corners clockwise from the top left) grown outwards by `reach` on every side."""
+    corners = np.float32(quad)
+    along = corners[1] - corners[0]
+    across = corners[3] - corners[0]
+    along = along / max(1e-6, float(np.linalg.norm(along)))
+    across = across / max(1e-6, float(np.linalg.norm(across)))
+    signs = np.float32([[-1, -1], [1, -1], [1, 1], [-1, 1]])
+    return (corners + reach * (signs[:, :1] * along + signs[:, 1:] * across)).astype(np.float32)
+
+
 class LevelFrame:
     """The page about a quadrilateral grown by `reach` on every side, turned level. `box` is the
     quadrilateral's own place in the level picture."""
 
     def __init__(self, rgb, quad, reach):
         corners = np.float32(quad)
-        along = corners[1] - corners[0]
-        across = corners[3] - corners[0]
-        length, depth = float(np.linalg.norm(along)), float(np.linalg.norm(across))
-        along, across = along / max(1e-6, length), across / max(1e-6, depth)
-        signs = np.float32([[-1, -1], [1, -1], [1, 1], [-1, 1]])
-        grown = corners + reach * (signs[:, :1] * along + signs[:, 1:] * across)
+        length = float(np.linalg.norm(corners[1] - corners[0]))
+        depth = float(np.linalg.norm(corners[3] - corners[0]))
+        grown = grown_quad(corners, reach)
         self.size = (int(round(length + 2 * reach)), int(round(depth + 2 * reach)))
         width, height = self.size
         level = np.float32([[0, 0], [width, 0], [width, height], [0, height]])

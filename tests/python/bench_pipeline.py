@@ -304,6 +304,8 @@ def main():
                         row["raw PP-OCR"], row["detector+Tesseract"] = anchor_figures(page, models, recogniser)
                         rows.append(row)
                         summarise(f"{lang} {kind} {seed}", [row])
+                        print(f"    seconds per stage: {_stage_text(stages)}; services cpu {services_cpu:4.2f} s, "
+                              f"load average {loads[-1]:.1f}", flush=True)
             (ocr_now, ocr_peak), (inpaint_now, inpaint_peak) = resident_mb(ocr.process), resident_mb(inpaint.process)
             print(f"resident after the pages: ocr service {ocr_now:.0f} MB (peak {ocr_peak:.0f}), "
                   f"image service {inpaint_now:.0f} MB (peak {inpaint_peak:.0f})", flush=True)
