@@ -432,9 +432,12 @@ def _inward_pixel(node, x, y, step=6):
     return int(y + step * (cy - y) / length), int(x + step * (cx - x) / length)
 
 
-@pytest.mark.parametrize("turn", [20.0, -25.0])
-def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn):
+# With the lines' quadrilaterals, and as a record written before they were kept.
+@pytest.mark.parametrize("turn,quads", [(20.0, True), (-25.0, True), (20.0, False)])
+def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn, quads):
     cleaned, block = _band_page(turn, (150, 150))
+    if not quads:
+        block.pop("lines")
     node = layout.layout_page([block], {"block-1": "你们这些傻瓜拦不住我们"}, cleaned, "zh")[0]
     assert node["rotation"] == -turn and node["fontSize"] >= 30
     for x, y in _corner_pixels(node, cleaned):
