@@ -8,7 +8,7 @@ import time
 import cv2
 import numpy as np
 
-from . import colours, fonts, languages, text_layout
+from . import colours, fonts, languages, line_frames, text_layout
 
 LINE_HEIGHT_RATIO = 1.2
 MIN_FONT_SIZE = 10
@@ -459,7 +459,7 @@ def banded_node(block, text, background, target_lang, angle):
     off_page = tuple(0 if value > 127 else 255 for value in ground)
     upright = cv2.warpAffine(np.ascontiguousarray(background), level, (width, height), borderMode=cv2.BORDER_CONSTANT,
                              borderValue=off_page)
-    straight = dict(block, angle=0.0, lines=None, box=_level_box(block, level, angle, centre))
+    straight = dict(block, angle=0.0, lines=None, box=_level_box(block, level, angle, centre, background.shape))
     node = text_node(straight, text, upright, target_lang, text_region(straight, upright))
     # The node's centre back on the page, and the node turned about it.
     back = cv2.invertAffineTransform(level)
@@ -471,12 +471,12 @@ def banded_node(block, text, background, target_lang, angle):
     return node
 
 
-def _level_box(block, level, angle, centre):
+def _level_box(block, level, angle, centre, shape):
     """The box of the block's text on the page turned level: from its lines' glyph quadrilaterals, or
     estimated from the page box that holds it turned (which overshoots for lines of unlike length)."""
-    quads = [line.get("quad") for line in block.get("lines") or []]
-    if quads and all(quads):
-        points = cv2.transform(np.float32([point for quad in quads for point in quad])[None], level)[0]
+    quads = [line_frames.glyph_quad(line, shape) for line in block.get("lines") or []]
+    if quads and all(quad is not None for quad in quads):
+        points = cv2.transform(np.concatenate(quads)[None], level)[0]
         return [int(np.floor(points[:, 0].min())), int(np.floor(points[:, 1].min())),
                 int(np.ceil(points[:, 0].max())), int(np.ceil(points[:, 1].max()))]
     x0, y0, x1, y1 = block["box"]

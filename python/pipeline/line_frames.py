@@ -6,6 +6,11 @@ import numpy as np
 
 # Lines turned less than this (degrees) are taken as upright: their boxes hug them well enough.
 MIN_TILT = 4.0
+# How far a quadrilateral's corners may stand outside its line's box (a share of the box's shorter side:
+# a turned rectangle about glyphs reaches past their upright bounds at its corners) and outside the page
+# (a share of the page's larger side).
+QUAD_SLACK = 0.5
+QUAD_PAGE_SLACK = 0.1
 
 
 def tilt(quad):
@@ -14,9 +19,29 @@ def tilt(quad):
     return float(np.degrees(np.arctan2(y1 - y0, x1 - x0)))
 
 
-def is_tilted(line):
-    quad = line.get("quad")
-    return bool(quad) and len(quad) == 4 and MIN_TILT <= abs(tilt(quad)) <= 90 - MIN_TILT
+def glyph_quad(line, shape):
+    """The line's glyph quadrilateral as four corners lying about its box and the page of `shape`, or
+    None: a record written before quadrilaterals were kept, or one whose corners cannot be its glyphs'."""
+    try:
+        corners = np.array(line.get("quad") or (), np.float64)
+    except (TypeError, ValueError):
+        return None
+    if corners.shape != (4, 2) or not np.isfinite(corners).all():
+        return None
+    x0, y0, x1, y1 = line["box"]
+    height, width = shape[:2]
+    box_slack = max(2.0, QUAD_SLACK * min(x1 - x0, y1 - y0))
+    page_slack = QUAD_PAGE_SLACK * max(height, width)
+    xs, ys = corners[:, 0], corners[:, 1]
+    within_box = (xs.min() >= x0 - box_slack and xs.max() <= x1 + box_slack
+                  and ys.min() >= y0 - box_slack and ys.max() <= y1 + box_slack)
+    within_page = (xs.min() >= -page_slack and xs.max() <= width + page_slack
+                   and ys.min() >= -page_slack and ys.max() <= height + page_slack)
+    return corners.astype(np.float32) if within_box and within_page else None
+
+
+def is_tilted(quad):
+    return quad is not None and MIN_TILT <= abs(tilt(quad)) <= 90 - MIN_TILT
 
 
 def grown_quad(quad, reach):

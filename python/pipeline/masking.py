@@ -6,7 +6,7 @@ import numpy as np
 
 from . import colours
 from .glyphs import RegionContrast
-from .line_frames import LevelFrame, grown_quad, is_tilted
+from .line_frames import LevelFrame, glyph_quad, grown_quad, is_tilted
 
 # A region whose most common colour covers this share of it lies on a flat background (a balloon).
 FLAT_SHARE = 0.4
@@ -34,10 +34,11 @@ def glyph_mask(rgb, blocks):
     mask = np.zeros((height, width), np.uint8)
     lines = [(line, max(4, int(block.get("lineSize") or 16)), block.get("textColor"))
              for block in blocks for line in block.get("lines") or [{"box": block["box"]}]]
+    quads = [glyph_quad(line, rgb.shape) for line, _, _ in lines]
     # A tilted line is worked on seen level: its upright box takes in the ground beside its band.
-    frames = [LevelFrame(rgb, line["quad"], _frame_reach(size)) if is_tilted(line) else None
-              for line, size, _ in lines]
-    areas = _line_areas((height, width), lines)
+    frames = [LevelFrame(rgb, quad, _frame_reach(size)) if is_tilted(quad) else None
+              for (_, size, _), quad in zip(lines, quads)]
+    areas = _line_areas((height, width), lines, quads)
     for (line, size, _), frame in zip(lines, frames):
         if frame is None:
             _add_line(rgb, mask, line["box"], size, areas)
@@ -57,13 +58,13 @@ def glyph_mask(rgb, blocks):
     return mask
 
 
-def _line_areas(shape, lines):
+def _line_areas(shape, lines, quads):
     """Where the lines' own text lies (each line's glyph quadrilateral or box, grown as its mask
     area is): the ground around a line is what lies outside all of them."""
     areas = np.zeros(shape, np.uint8)
-    for line, size, _ in lines:
+    for (line, size, _), quad in zip(lines, quads):
         x0, y0, x1, y1 = line["box"]
-        corners = line.get("quad") or [[x0, y0], [x1, y0], [x1, y1], [x0, y1]]
+        corners = quad if quad is not None else [[x0, y0], [x1, y0], [x1, y1], [x0, y1]]
         cv2.fillPoly(areas, [np.round(grown_quad(corners, _margin(size))).astype(np.int32)], 255)
     return areas
 

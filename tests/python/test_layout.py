@@ -444,6 +444,19 @@ def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn
         assert tuple(cleaned[int(y), int(x)]) == (200, 40, 50), (x, y)
 
 
+# A record whose quadrilaterals are damaged is set as one written before they were kept.
+@pytest.mark.parametrize("quad", [[[float("nan"), 0], [1, 1], [2, 2], [3, 3]], [[0, 0], [1, 1], [2, 2]],
+                                  [[0, 0], [1e12, 0], [1e12, 1e12], [0, 1e12]], "quad"])
+def test_a_tilted_caption_with_malformed_quadrilaterals_is_set_from_its_box(quad):
+    cleaned, block = _band_page(20.0, (150, 150))
+    texts = {"block-1": "你们这些傻瓜拦不住我们"}
+    def placed(lines):
+        node = layout.layout_page([dict(block, lines=lines)], texts, cleaned, "zh")[0]
+        return {key: value for key, value in node.items() if key != "id"}
+
+    assert placed([{"box": block["box"], "quad": quad}]) == placed([{"box": block["box"]}])
+
+
 # A band running off the page: the translation keeps on the page, and on its band where it fits there.
 @pytest.mark.parametrize("turn,place,text,on_band", [
     (20.0, (-330, 200), "你们这些傻瓜拦不住我们", True),
