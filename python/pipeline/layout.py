@@ -81,15 +81,24 @@ def min_font_size(page_height):
 def _open_ground(block, background):
     """Whether the ground the text lies on runs on far beyond it on both sides (a sky, bare paper)
     rather than being the inside of a balloon or a box. Only the run across counts: a column's tall
-    balloon leaves room above and below it."""
-    found = _clear_area(block, background, (OPEN_RUN + 1, 2))
+    balloon leaves room above and below it. A wide box or balloon about short text runs on as far, but
+    its ground is flat and closed above and below; a sky's shades on, bare paper's is not closed."""
+    found = _clear_area(block, background, (OPEN_RUN + 1, OPEN_RUN + 1))
     if found is None:
         return False
-    area, (ox, _) = found
+    area, (ox, oy) = found
     size = max(8, int(block.get("lineSize") or 16))
     columns = np.flatnonzero(area.any(axis=0))
     x0, x1 = int(block["box"][0]) - ox, int(block["box"][2]) - ox
-    return min(x0 - columns[0], columns[-1] + 1 - x1) >= OPEN_RUN * size
+    if min(x0 - columns[0], columns[-1] + 1 - x1) < OPEN_RUN * size:
+        return False
+    rows = np.flatnonzero(area.any(axis=1))
+    if rows[0] == 0 and rows[-1] == area.shape[0] - 1:
+        return True
+    crop = background[oy:oy + area.shape[0], ox:ox + area.shape[1]].astype(np.float32)
+    counts = area[rows].sum(axis=1)[:, None]
+    row_colours = (crop[rows] * area[rows, :, None]).sum(axis=1) / counts
+    return float((row_colours.max(axis=0) - row_colours.min(axis=0)).max()) > CLEAR_DISTANCE
 
 
 def _clear_area(block, background, reach=(3, 2)):

@@ -183,12 +183,28 @@ def _sky_page(balloon):
     return np.asarray(page)
 
 
-# Text straight on open ground keeps to its own place; inside a balloon it has the balloon's room.
+def _wide_frame_page(shape):
+    """Hatched artwork with a frame far wider than the short text set in its middle."""
+    page = Image.new("RGB", (1000, 700), (120, 150, 90))
+    draw = ImageDraw.Draw(page)
+    for x in range(0, 1000, 14):
+        draw.line([(x, 0), (x + 200, 700)], fill=(60, 90, 50), width=3)
+    if shape == "caption box":
+        draw.rectangle([100, 300, 900, 420], fill=(250, 240, 200), outline=(0, 0, 0), width=3)
+    else:
+        draw.ellipse([150, 220, 850, 500], fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+    return np.asarray(page)
+
+
+# Text straight on open ground keeps to its own place; inside a balloon or a box, however much wider
+# than the text, it has the frame's room.
 @pytest.mark.parametrize("ground,box,roomy", [
     (lambda: _sky_page(False), [300, 420, 500, 470], False),
     (lambda: np.full((600, 800, 3), 236, np.uint8), [300, 420, 500, 470], False),
     (lambda: _sky_page(True), [300, 420, 500, 470], True),
     (_balloon_page, [220, 200, 380, 260], True),
+    (lambda: _wide_frame_page("caption box"), [440, 345, 560, 375], True),
+    (lambda: _wide_frame_page("balloon"), [440, 345, 560, 375], True),
 ])
 def test_text_on_open_ground_keeps_to_its_place_and_in_a_balloon_takes_its_room(ground, box, roomy):
     x0, y0, x1, y1 = layout.text_region(_block(box, size=30), ground())
