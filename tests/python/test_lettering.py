@@ -114,6 +114,8 @@ def test_the_lines_of_a_tilted_caption_make_one_block_in_reading_order(angle):
     blocks = blocks_of(page, lines, without_spaces=False)
     assert len(blocks) == 1
     assert blocks[0]["text"] == "FIRST SECOND THIRD" and blocks[0]["angle"] == angle
+    # Each line keeps its glyph quadrilateral, which its mask and its translation follow.
+    assert [line["quad"] for line in blocks[0]["lines"]] == [line["quad"] for line in sorted(lines, key=lambda l: l["box"][1])]
 
 
 def test_lines_at_clearly_different_angles_are_not_one_block():
