@@ -8,7 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import ellipses, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
+from . import ellipses, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
 from .text_detector import Line
 from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
@@ -143,11 +143,11 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     if outlined is not None:
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
-        text, conf = _learned_read(reader, picture, _own_band(contrast.glyphs(), margin))
+        text, conf = _learned_read(reader, picture, _own_band(contrast.glyphs(), margin), code)
         if outlined is not None:
             # The fill alone, dark on white, keeps the gaps between words that the outline closes.
             fill = cv2.cvtColor(np.where(outlined[2], 0, 255).astype(np.uint8), cv2.COLOR_GRAY2RGB)
-            text, conf = _surer(_learned_read(reader, fill, _own_band(outlined[2], margin)), (text, conf))
+            text, conf = _surer(_learned_read(reader, fill, _own_band(outlined[2], margin), code), (text, conf))
     else:
         text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
                                              vertical_model if vertical else horizontal_model)
@@ -171,11 +171,11 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             "fill": _fill_colour(contrast, outlined), "weak": weak}
 
 
-def _learned_read(reader, picture, glyphs):
+def _learned_read(reader, picture, glyphs, code):
     """(text, confidence) of a horizontal line read by the learned recogniser, with the word gaps
     it ran together put back."""
     characters, conf = reader.read_characters(picture)
-    return word_spaces.spaced(characters, glyphs), conf
+    return word_spaces.spaced(characters, glyphs, english=code == "en"), conf
 
 
 def _own_band(glyphs, margin):
@@ -268,7 +268,8 @@ def _tesseract_words(tesseract, model, image, psm, vertical):
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
-            return join_words(words, vertical=vertical), conf
+            text = join_words(words, vertical=vertical)
+            return (text if vertical else hangul_spaces.spaced(text, image)), conf
     return "", 0.0
 
 

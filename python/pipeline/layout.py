@@ -8,7 +8,7 @@ import time
 import cv2
 import numpy as np
 
-from . import colours, fonts, languages, text_layout
+from . import colours, fonts, languages, line_frames, text_layout
 
 LINE_HEIGHT_RATIO = 1.2
 MIN_FONT_SIZE = 10
@@ -20,6 +20,9 @@ MIN_POINTS, PAGE_POINTS = 7.0, 720.0
 TALL_REGION = 1.3
 # Colours this close to the background around the text count as the clear inside of its balloon.
 CLEAR_DISTANCE = 30
+# Clear ground running on this many letter sizes across on both sides of the text is open ground,
+# not a balloon: no letterer leaves a balloon that much wider than its text.
+OPEN_RUN = 5
 # A background whose colours spread this much (standard deviation) is artwork, not a plain ground.
 BUSY_GROUND = 40.0
 # Vertical layout: row pitch and column pitch in font sizes.
@@ -56,7 +59,7 @@ def text_region(block, background):
     box = [int(v) for v in block["box"]]
     near = _grow(box, 0.3 * size, 0.2 * size, (width, height))
     found = _clear_area(block, background)
-    if found is None:
+    if found is None or _open_ground(block, background):
         return near
     area, (x0, y0) = found
     bx0, by0, bx1, by1 = box[0] - x0, box[1] - y0, box[2] - x0, box[3] - y0
@@ -75,13 +78,36 @@ def min_font_size(page_height):
     return max(MIN_FONT_SIZE, int(round(page_height * MIN_POINTS / PAGE_POINTS)))
 
 
-def _clear_area(block, background):
-    """(clear area of the ground the block's text lies on within a few letter sizes, its origin), or
-    None when no clear ground is found."""
+def _open_ground(block, background):
+    """Whether the ground the text lies on runs on far beyond it on both sides (a sky, bare paper)
+    rather than being the inside of a balloon or a box. Only the run across counts: a column's tall
+    balloon leaves room above and below it. A wide box or balloon about short text runs on as far, but
+    its ground is flat and closed above and below; a sky's shades on, bare paper's is not closed."""
+    found = _clear_area(block, background, (OPEN_RUN + 1, OPEN_RUN + 1))
+    if found is None:
+        return False
+    area, (ox, oy) = found
+    size = max(8, int(block.get("lineSize") or 16))
+    columns = np.flatnonzero(area.any(axis=0))
+    x0, x1 = int(block["box"][0]) - ox, int(block["box"][2]) - ox
+    if min(x0 - columns[0], columns[-1] + 1 - x1) < OPEN_RUN * size:
+        return False
+    rows = np.flatnonzero(area.any(axis=1))
+    if rows[0] == 0 and rows[-1] == area.shape[0] - 1:
+        return True
+    crop = background[oy:oy + area.shape[0], ox:ox + area.shape[1]].astype(np.float32)
+    counts = area[rows].sum(axis=1)[:, None]
+    row_colours = (crop[rows] * area[rows, :, None]).sum(axis=1) / counts
+    return float((row_colours.max(axis=0) - row_colours.min(axis=0)).max()) > CLEAR_DISTANCE
+
+
+def _clear_area(block, background, reach=(3, 2)):
+    """(clear area of the ground the block's text lies on within `reach` letter sizes across and
+    down, its origin), or None when no clear ground is found."""
     height, width = background.shape[:2]
     size = max(8, int(block.get("lineSize") or 16))
     box = [int(v) for v in block["box"]]
-    x0, y0, x1, y1 = _grow(box, 3 * size, 2 * size, (width, height))
+    x0, y0, x1, y1 = _grow(box, reach[0] * size, reach[1] * size, (width, height))
     crop = background[y0:y1, x0:x1].astype(np.int16)
     inside = crop[max(0, box[1] - y0):box[3] - y0, max(0, box[0] - x0):box[2] - x0].reshape(-1, 3)
     if inside.size == 0:
@@ -437,15 +463,12 @@ def banded_node(block, text, background, target_lang, angle):
     centre = ((x0 + x1) / 2, (y0 + y1) / 2)
     # Turning the page by the angle, counter-clockwise as shown, lays the text level.
     level = cv2.getRotationMatrix2D(centre, angle, 1.0)
-    upright = cv2.warpAffine(np.ascontiguousarray(background), level, (width, height), borderMode=cv2.BORDER_REPLICATE)
-    # The text's own extent, from the page box that holds it turned.
-    cos, sin = math.cos(math.radians(abs(angle))), math.sin(math.radians(abs(angle)))
-    size = max(8, int(block.get("lineSize") or 16))
-    text_w = max(size, ((x1 - x0) * cos - (y1 - y0) * sin) / (cos * cos - sin * sin))
-    text_h = max(size, ((y1 - y0) * cos - (x1 - x0) * sin) / (cos * cos - sin * sin))
-    straight = dict(block, angle=0.0, lines=None,
-                    box=[int(round(centre[0] - text_w / 2)), int(round(centre[1] - text_h / 2)),
-                         int(round(centre[0] + text_w / 2)), int(round(centre[1] + text_h / 2))])
+    # Off the page the level picture takes a colour far from the band's, so no clear ground is found there.
+    ground = np.median(background[max(0, y0):y1, max(0, x0):x1].reshape(-1, 3), axis=0)
+    off_page = tuple(0 if value > 127 else 255 for value in ground)
+    upright = cv2.warpAffine(np.ascontiguousarray(background), level, (width, height), borderMode=cv2.BORDER_CONSTANT,
+                             borderValue=off_page)
+    straight = dict(block, angle=0.0, lines=None, box=_level_box(block, level, angle, centre, background.shape))
     node = text_node(straight, text, upright, target_lang, text_region(straight, upright))
     # The node's centre back on the page, and the node turned about it.
     back = cv2.invertAffineTransform(level)
@@ -453,7 +476,62 @@ def banded_node(block, text, background, target_lang, angle):
     node["x"], node["y"] = _turned_origin(middle[0] - node["width"] / 2, middle[1] - node["height"] / 2,
                                           node["width"], node["height"], angle)
     node["rotation"] = angle
+    node["x"], node["y"] = _on_page(node, angle, width, height)
     return node
+
+
+def _level_box(block, level, angle, centre, shape):
+    """The box of the block's text on the page turned level: from its lines' glyph quadrilaterals, or
+    estimated from the page box that holds it turned (which overshoots for lines of unlike length)."""
+    quads = [line_frames.glyph_quad(line, shape) for line in block.get("lines") or []]
+    if quads and all(quad is not None for quad in quads):
+        points = cv2.transform(np.concatenate(quads)[None], level)[0]
+        return [int(np.floor(points[:, 0].min())), int(np.floor(points[:, 1].min())),
+                int(np.ceil(points[:, 0].max())), int(np.ceil(points[:, 1].max()))]
+    x0, y0, x1, y1 = block["box"]
+    cos, sin = math.cos(math.radians(abs(angle))), math.sin(math.radians(abs(angle)))
+    size = max(8, int(block.get("lineSize") or 16))
+    text_w = max(size, ((x1 - x0) * cos - (y1 - y0) * sin) / (cos * cos - sin * sin))
+    text_h = max(size, ((y1 - y0) * cos - (x1 - x0) * sin) / (cos * cos - sin * sin))
+    return [int(round(centre[0] - text_w / 2)), int(round(centre[1] - text_h / 2)),
+            int(round(centre[0] + text_w / 2)), int(round(centre[1] + text_h / 2))]
+
+
+def _corners(node, angle):
+    """The page corners of a node turned by `angle` degrees about its top-left corner."""
+    cos, sin = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    x, y, w, h = node["x"], node["y"], node["width"], node["height"]
+    return [(x + cos * px - sin * py, y + sin * px + cos * py) for px, py in ((0, 0), (w, 0), (w, h), (0, h))]
+
+
+def _on_page(node, angle, width, height):
+    """The node's origin moved the least to bring it whole onto the page: along its band where that
+    is enough, else straight in from the edges it crosses."""
+    corners = _corners(node, angle)
+    cos, sin = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    low, high = -math.inf, math.inf
+    for px, py in corners:
+        for position, step, limit in ((px, cos, width), (py, sin, height)):
+            # position + t * step must stay within [0, limit].
+            if abs(step) < 1e-9:
+                if not 0 <= position <= limit:
+                    low, high = math.inf, -math.inf
+                continue
+            bounds = sorted(((0 - position) / step, (limit - position) / step))
+            low, high = max(low, bounds[0]), min(high, bounds[1])
+    if low <= high:
+        shift = min(max(0.0, low), high)
+        return round(node["x"] + shift * cos, 2), round(node["y"] + shift * sin, 2)
+    xs, ys = [px for px, _ in corners], [py for _, py in corners]
+    return (round(node["x"] + _inward(min(xs), max(xs), width), 2),
+            round(node["y"] + _inward(min(ys), max(ys), height), 2))
+
+
+def _inward(start, end, limit):
+    """The shift that brings [start, end] within [0, limit], or centres it there when it is longer."""
+    if end - start > limit:
+        return (limit - start - end) / 2
+    return -start if start < 0 else (limit - end if end > limit else 0.0)
 
 
 def layout_page(blocks, texts, background, target_lang):

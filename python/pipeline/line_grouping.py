@@ -14,7 +14,7 @@ def _is_wide(char):
             or 0xF900 <= code <= 0xFAFF or 0xFF00 <= code <= 0xFFEF)
 
 
-def _is_hangul(char):
+def is_hangul(char):
     code = ord(char)
     return 0xAC00 <= code <= 0xD7AF or 0x1100 <= code <= 0x11FF or 0x3130 <= code <= 0x318F
 
@@ -34,7 +34,7 @@ def join_words(words, vertical=False):
             gap = word.box[0] - previous.box[2]
         if _is_wide(left) or _is_wide(right):
             separator = " " if gap > 0.9 * size and not (_is_wide(left) and _is_wide(right)) else ""
-        elif _is_hangul(left) and _is_hangul(right):
+        elif is_hangul(left) and is_hangul(right):
             separator = " " if gap > 0.22 * size else ""
         elif unicodedata.category(right) in ("Pe", "Po") and right not in "¿¡" and gap < 0.15 * size:
             separator = ""

@@ -6,6 +6,7 @@ import numpy as np
 
 from . import colours
 from .glyphs import RegionContrast
+from .line_frames import LevelFrame, glyph_quad, grown_quad, is_tilted
 
 # A region whose most common colour covers this share of it lies on a flat background (a balloon).
 FLAT_SHARE = 0.4
@@ -31,14 +32,50 @@ def glyph_mask(rgb, blocks):
     """A uint8 mask (255 = remove) covering the glyphs of every recognised line."""
     height, width = rgb.shape[:2]
     mask = np.zeros((height, width), np.uint8)
-    lines = [(line["box"], max(4, int(block.get("lineSize") or 16)), block.get("textColor"))
+    lines = [(line, max(4, int(block.get("lineSize") or 16)), block.get("textColor"))
              for block in blocks for line in block.get("lines") or [{"box": block["box"]}]]
-    for box, size, _ in lines:
-        _add_line(rgb, mask, box, size)
+    quads = [glyph_quad(line, rgb.shape) for line, _, _ in lines]
+    # A tilted line is worked on seen level: its upright box takes in the ground beside its band.
+    frames = [LevelFrame(rgb, quad, _frame_reach(size)) if is_tilted(quad) else None
+              for (_, size, _), quad in zip(lines, quads)]
+    areas = _line_areas((height, width), lines, quads)
+    for (line, size, _), frame in zip(lines, frames):
+        if frame is None:
+            _add_line(rgb, mask, line["box"], size, areas)
+        else:
+            level = np.zeros(frame.picture.shape[:2], np.uint8)
+            _add_line(frame.picture, level, frame.box, size, frame.level_mask(areas))
+            frame.add_to_page(mask, level)
     # Once every line is in, what is left around a line's ends is not another line's text.
-    for box, size, text_colour in lines:
-        _add_line_ends(rgb, mask, box, size, text_colour)
+    for (line, size, text_colour), frame in zip(lines, frames):
+        if frame is None:
+            _add_line_ends(rgb, mask, line["box"], size, text_colour)
+        else:
+            level = frame.level_mask(mask)
+            before = level.copy()
+            _add_line_ends(frame.picture, level, frame.box, size, text_colour)
+            frame.add_to_page(mask, np.where(level > before, 255, 0).astype(np.uint8))
     return mask
+
+
+def _line_areas(shape, lines, quads):
+    """Where the lines' own text lies (each line's glyph quadrilateral or box, grown as its mask
+    area is): the ground around a line is what lies outside all of them."""
+    areas = np.zeros(shape, np.uint8)
+    for (line, size, _), quad in zip(lines, quads):
+        x0, y0, x1, y1 = line["box"]
+        corners = quad if quad is not None else [[x0, y0], [x1, y0], [x1, y1], [x0, y1]]
+        cv2.fillPoly(areas, [np.round(grown_quad(corners, _margin(size))).astype(np.int32)], 255)
+    return areas
+
+
+def _margin(size):
+    return max(2, int(size * 0.2))
+
+
+def _frame_reach(size):
+    """How far around a line's glyphs its level frame reaches: the ends' zone and the ring beyond it."""
+    return END_REACH * size + max(4, size // 3) + 2
 
 
 def _add_line_ends(rgb, mask, box, size, text_colour=None):
@@ -82,8 +119,9 @@ def _add_line_ends(rgb, mask, box, size, text_colour=None):
         mask[oy:oy + height, ox:ox + width][keep] = 255
 
 
-def _add_line(rgb, mask, box, size):
-    margin = max(2, int(size * 0.2))
+def _add_line(rgb, mask, box, size, areas):
+    """Marks the line's glyphs; `areas` (page-sized, like rgb) marks where any line's text lies."""
+    margin = _margin(size)
     x0, y0, x1, y1 = box
     region = RegionContrast(rgb, (x0 - margin, y0 - margin, x1 + margin, y1 + margin), pad=max(4, size // 3))
     ox, oy = region.offset
@@ -95,7 +133,9 @@ def _add_line(rgb, mask, box, size):
     threshold = max(16.0, 2.5 * region.noise)
     if region.noise > ROUGH_RING_NOISE or _fit_misses_ground(region, inner, threshold):
         flat = _flat_background_distance(region.rgb)
-    if flat is not None and (flat & ~inner).sum() > TEXTURE_SHARE * max(1, (~inner).sum()):
+    # The ground around the line: neither its own area nor a neighbouring line's.
+    ground = ~inner & (areas[oy:oy + inner.shape[0], ox:ox + inner.shape[1]] == 0)
+    if flat is not None and (flat & ground).sum() > TEXTURE_SHARE * max(1, ground.sum()):
         flat = None  # unlike pixels all around the text: a texture (hatching, tone), not a balloon
     if flat is not None:
         # Inside a balloon its own colour is the background, whatever lies around the balloon.

@@ -347,6 +347,14 @@ def _hex(colour):
     return "#%02x%02x%02x" % tuple(colour)
 
 
+def _line_record(line):
+    record = {"box": [int(v) for v in line["box"]], "text": line["text"], "conf": round(line["conf"], 1)}
+    if line.get("quad"):
+        # The glyphs' own quadrilateral: a tilted line's upright box takes in the ground around it.
+        record["quad"] = [[float(x), float(y)] for x, y in line["quad"]]
+    return record
+
+
 def _block_record(rgb, index, lines, without_spaces):
     boxes = [line["box"] for line in lines]
     box = [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)]
@@ -371,8 +379,7 @@ def _block_record(rgb, index, lines, without_spaces):
         "textColor": _hex(text_colour),
         "backgroundColor": _hex(contrast.background_colour()),
         "angle": statistics.median(line.get("angle", 0.0) for line in members),
-        "lines": [{"box": [int(v) for v in line["box"]], "text": line["text"], "conf": round(line["conf"], 1)}
-                  for line in lines],
+        "lines": [_line_record(line) for line in lines],
     }
     if len(outlines) * 2 > len(members):
         record["outlineColor"] = _hex(tuple(int(v) for v in np.median(np.array(outlines), axis=0)))

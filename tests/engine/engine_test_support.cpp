@@ -27,7 +27,7 @@ fs::path const& engine_data_dir()
         fs::path const interpreter = data / "runtime" / runtime_python_relative_path();
         fs::create_directories(interpreter.parent_path());
         fs::create_symlink("/usr/bin/python3", interpreter);
-        auto set = set_app_paths(AppPaths { data, development_root_dir(), fs::path(QV_ENGINE_FIXTURES_DIR) });
+        auto set = set_app_paths(AppPaths { data, development_root_dir(), fs::path(QV_TEST_FIXTURES_DIR) });
         EXPECT_TRUE(set.ok());
         return folder;
     }();

@@ -15,7 +15,7 @@
 namespace qv::testing {
 
 // The data folder of this test process. On first use the application paths are set to it, with
-// the fake Python scripts of tests/engine/fixtures/python as the staged Python code and
+// the fake Python scripts of tests/fixtures/python as the staged Python code and
 // /usr/bin/python3 as the installed interpreter.
 std::filesystem::path const& engine_data_dir();
 

@@ -8,12 +8,12 @@ outside their region or overlapping, words broken across lines, and seconds per 
 beside them the same reading figures of two anchors on the same pages: the raw PP-OCR models
 (detector and recogniser) and the detector with Tesseract reading each line.
 
-    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--typeface serif] [--keep FOLDER]
+    /usr/bin/python3 tests/python/bench_pipeline.py [--seeds N] [--first-seed S] [--languages en,zh] [--kinds K1,K2] [--typeface serif] [--keep FOLDER] [--no-cold]
 
-With --cold, each language's first two pages instead run on services started afresh for them (on a
-data folder whose fonts are unpacked, as after an installation's first start): printed are the
-seconds until the recognition service is ready, each page's seconds and CPU seconds, and the
-recognition service's resident size.
+Then each language's first page runs on services started afresh for it (on a data folder whose fonts
+are unpacked, as after an installation's first start), unless --no-cold: the cold seconds. Seconds
+are wall seconds, with the CPU seconds of the pipeline and of both services beside them, the warm
+seconds per stage, and the load average of the machine during the run.
 """
 
 import argparse
@@ -38,6 +38,7 @@ import fakes  # noqa: E402
 import page_scores  # noqa: E402
 from comic_pages import KINDS, LANGUAGES, SENTENCES, TYPEFACES, make_comic_page  # noqa: E402
 from conftest import PYTHON, script  # noqa: E402
+from pipeline.stages import STAGES  # noqa: E402
 from test_services import TOKEN, Service, free_port  # noqa: E402
 
 
@@ -74,20 +75,31 @@ def fake_translator():
 
 
 def run_page(page, folder, env):
+    """(wall seconds, CPU seconds of the pipeline process, wall seconds per stage) of one page."""
     os.makedirs(folder)
     Image.fromarray(page.image).save(os.path.join(folder, "source.png"))
     command = [PYTHON, script("run_pipeline.py"), "--task-id", "bench", "--work-dir", folder, "--source-lang",
                page.lang, "--target-lang", target_for(page.lang, page.kind)]
     started = time.perf_counter()
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
+    # A stage lasts from its first progress line to the next stage's first one (or the end).
+    stage_starts, last = {}, {}
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env) as process:
+        for line in process.stdout:
+            last = json.loads(line)
+            if last.get("type") == "progress":
+                stage_starts.setdefault(last["stage"], time.perf_counter())
+        errors = process.stderr.read()
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    wall = time.perf_counter() - started
+    ended = time.perf_counter()
+    wall = ended - started
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    last = json.loads(result.stdout.strip().splitlines()[-1])
     if last.get("type") != "completed":
-        raise SystemExit(f"pipeline failed on {folder}: {last}\n{result.stderr}")
-    return wall, cpu
+        raise SystemExit(f"pipeline failed on {folder}: {last}\n{errors}")
+    marks = sorted(stage_starts.items(), key=lambda item: item[1]) + [("end", ended)]
+    stages = {name: later - at for (name, at), (_, later) in zip(marks, marks[1:])}
+    stages["start"] = marks[0][1] - started
+    return wall, cpu, stages
 
 
 def page_figures(page, folder):
@@ -139,7 +151,8 @@ def anchor_figures(page, models, recogniser):
                                      else tesseract_api.PSM_SINGLE_LINE)
         separator = " " if page.lang == "en" else ""
         tesseract.append((line.box, separator.join(w.text for f in found for w in f.words)))
-    return page_scores.reading(page, raw), page_scores.reading(page, tesseract)
+    return tuple(page_scores.reading(page, found) + (page_scores.reading_words(page, found)[0],)
+                 for found in (raw, tesseract))
 
 
 def resident_mb(process):
@@ -190,47 +203,58 @@ def installed_data_dir():
 
 
 def cold_pages(languages, kind, seed, root):
-    """Each language's first page on freshly started services, then a second page of the same kind."""
+    """Per language: the seconds until a fresh recognition service is ready, and the wall seconds of
+    the first page on fresh services (from a data folder whose fonts are unpacked) and of a second one."""
     data_dir = installed_data_dir()
+    cold = {}
     for lang in languages:
         with fakes.FakeTranslator() as fake:
             ocr, inpaint, ready = start_services(data_dir)
             try:
-                figures = []
+                walls = []
                 for page_seed in (seed, seed + 1):
                     page = make_comic_page(lang, kind, page_seed)
                     folder = os.path.join(root, f"cold-{lang}-{kind.replace(' ', '-')}-{page_seed}")
                     services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process)
-                    wall, cpu = run_page(page, folder, service_env(fake, ocr, inpaint))
+                    wall, cpu, stages = run_page(page, folder, service_env(fake, ocr, inpaint))
                     services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process) - services_cpu
-                    accuracy = _mean(page_figures(page, folder)["accuracy"])
-                    figures.append(f"{wall:5.2f} s (cpu: pipeline {cpu:4.2f} s, services {services_cpu:5.2f} s, "
-                                   f"acc {accuracy:5.3f})")
-                print(f"{lang:4} {kind} {seed}: ocr ready {ready:5.2f} s  first page {figures[0]}  "
-                      f"second page {figures[1]}  ocr service {resident_mb(ocr.process)[0]:5.0f} MB", flush=True)
+                    walls.append(wall)
+                    print(f"cold {lang:4} {kind} {page_seed}: {wall:5.2f} s (cpu: pipeline {cpu:4.2f} s, services "
+                          f"{services_cpu:5.2f} s) {_stage_text(stages)}", flush=True)
+                cold[lang] = (ready, walls[0], walls[1])
+                print(f"cold {lang:4}: ocr service ready {ready:5.2f} s, first page {walls[0]:5.2f} s, second page "
+                      f"{walls[1]:5.2f} s, ocr service {resident_mb(ocr.process)[0]:5.0f} MB, load average "
+                      f"{os.getloadavg()[0]:.1f}", flush=True)
             finally:
                 ocr.stop()
                 inpaint.stop()
     shutil.rmtree(data_dir, ignore_errors=True)
+    return cold
+
+
+def _stage_text(stages):
+    return " ".join(f"{name} {stages.get(name, 0.0):4.2f}" for name in ("start",) + STAGES)
 
 
 def _mean(values):
     return statistics.mean(values) if values else float("nan")
 
 
-def summarise(title, rows):
+def summarise(title, rows, cold=None):
     accuracy = _mean([a for r in rows for a in r["accuracy"]])
     boxes = sum(r["boxes"] for r in rows)
     words = _mean([a for r in rows for a in r["words"]])
     print(f"{title:26} acc {accuracy:5.3f}  words {words:5.3f}  missed {sum(r['missed'] for r in rows):3}/{boxes:<3} "
-          f"spurious {sum(r['spurious'] for r in rows):3}  ink left {100 * _mean([r['ink'] for r in rows if r['boxes']]):5.1f} %  "
+          f"spurious {sum(r['spurious'] for r in rows):3}  ink left {100 * _mean([r['ink'] for r in rows if r['boxes']]):5.2f} %  "
           f"recall {_mean([r['recall'] for r in rows if r['boxes']]):5.3f}  "
           f"outside {sum(r['outside'] for r in rows):2}  colliding {sum(r['colliding'] for r in rows):2}  "
-          f"broken {sum(r['broken'] for r in rows):2}  wall {_mean([r['wall'] for r in rows]):5.2f} s  "
-          f"cpu {_mean([r['cpu'] for r in rows]):5.2f} s", end="")
+          f"broken {sum(r['broken'] for r in rows):2}  warm {_mean([r['wall'] for r in rows]):5.2f} s "
+          f"(cpu {_mean([r['cpu'] + r['services cpu'] for r in rows]):5.2f} s)"
+          + (f"  cold first page {cold:5.2f} s" if cold is not None else ""), end="")
     for name in ("raw PP-OCR", "detector+Tesseract"):
         figures = [r[name] for r in rows]
         print(f"  | {name} acc {_mean([a for f in figures for a in f[0]]):5.3f} "
+              f"words {_mean([a for f in figures for a in f[3]]):5.3f} "
               f"missed {sum(f[1] for f in figures):3} spurious {sum(f[2] for f in figures):3}", end="")
     print(flush=True)
 
@@ -244,17 +268,9 @@ def main():
     parser.add_argument("--keep", default=None, help="keep the work folders here")
     parser.add_argument("--typeface", default="sans", choices=sorted(TYPEFACES),
                         help="the face the pages are lettered in")
-    parser.add_argument("--cold", action="store_true", help="time each language's first page on fresh services")
+    parser.add_argument("--no-cold", action="store_true", help="skip each language's first page on fresh services")
     args = parser.parse_args()
-    if args.cold:
-        root = args.keep or tempfile.mkdtemp(prefix="quorvin-bench-")
-        os.makedirs(root, exist_ok=True)
-        fakes.fake_translation = fake_translator()
-        cold_pages(args.languages.split(","), args.kinds.split(",")[0], args.first_seed, root)
-        print(f"load average during the run: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-        if not args.keep:
-            shutil.rmtree(root, ignore_errors=True)
-        return
+    languages, kinds = args.languages.split(","), args.kinds.split(",")
     from pipeline import recognition
 
     recogniser = recognition.Recogniser()
@@ -265,23 +281,31 @@ def main():
     os.makedirs(root, exist_ok=True)
     data_dir = tempfile.mkdtemp(prefix="quorvin-bench-data-")
     fakes.fake_translation = fake_translator()
-    rows = []
+    rows, loads = [], []
     with fakes.FakeTranslator() as fake:
         ocr, inpaint, ready = start_services(data_dir)
         print(f"ocr service ready in {ready:.2f} s", flush=True)
         try:
             env = service_env(fake, ocr, inpaint)
-            for lang in args.languages.split(","):
-                for kind in args.kinds.split(","):
+            # One page first, so that every page measured finds the services warm.
+            run_page(make_comic_page(languages[0], kinds[0], 10_000), os.path.join(root, "warm-up"), env)
+            for lang in languages:
+                for kind in kinds:
                     for seed in range(args.first_seed, args.first_seed + args.seeds):
                         page = make_comic_page(lang, kind, seed, typeface=args.typeface)
                         folder = os.path.join(root, f"{lang}-{kind.replace(' ', '-')}-{seed}")
-                        wall, cpu = run_page(page, folder, env)
+                        services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process)
+                        wall, cpu, stages = run_page(page, folder, env)
+                        services_cpu = cpu_seconds(ocr.process) + cpu_seconds(inpaint.process) - services_cpu
+                        loads.append(os.getloadavg()[0])
                         row = page_figures(page, folder)
-                        row.update(lang=lang, kind=kind, wall=wall, cpu=cpu)
+                        row.update(lang=lang, kind=kind, wall=wall, cpu=cpu, stages=stages)
+                        row["services cpu"] = services_cpu
                         row["raw PP-OCR"], row["detector+Tesseract"] = anchor_figures(page, models, recogniser)
                         rows.append(row)
                         summarise(f"{lang} {kind} {seed}", [row])
+                        print(f"    seconds per stage: {_stage_text(stages)}; services cpu {services_cpu:4.2f} s, "
+                              f"load average {loads[-1]:.1f}", flush=True)
             (ocr_now, ocr_peak), (inpaint_now, inpaint_peak) = resident_mb(ocr.process), resident_mb(inpaint.process)
             print(f"resident after the pages: ocr service {ocr_now:.0f} MB (peak {ocr_peak:.0f}), "
                   f"image service {inpaint_now:.0f} MB (peak {inpaint_peak:.0f})", flush=True)
@@ -289,17 +313,24 @@ def main():
             ocr.stop()
             inpaint.stop()
     shutil.rmtree(data_dir, ignore_errors=True)
+    cold = {} if args.no_cold else cold_pages(languages, kinds[0], args.first_seed, root)
     if not args.keep:
         shutil.rmtree(root, ignore_errors=True)
-    print("\nper language")
-    for lang in args.languages.split(","):
-        summarise(f"{lang} clean", [r for r in rows if r["lang"] == lang and r["kind"] == "clean balloons"])
-        summarise(f"{lang} all", [r for r in rows if r["lang"] == lang])
+    print("\nper language (cold: the first page on services started for it, from a fresh data folder)")
+    for lang in languages:
+        summarise(f"{lang} all", [r for r in rows if r["lang"] == lang], cold.get(lang, (None, None))[1])
+    print("\nper language and page kind")
+    for lang in languages:
+        for kind in kinds:
+            summarise(f"{lang} {kind}", [r for r in rows if r["lang"] == lang and r["kind"] == kind])
     print("\nper page kind")
-    for kind in args.kinds.split(","):
+    for kind in kinds:
         summarise(kind, [r for r in rows if r["kind"] == kind])
     summarise("\nall pages", rows)
-    print(f"load average during the run: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+    print("warm seconds per stage (means): " + _stage_text({name: _mean([r["stages"].get(name, 0.0) for r in rows])
+                                                           for name in ("start",) + STAGES}))
+    print(f"load average during the warm pages: {_mean(loads):.1f} (from {min(loads):.1f} to {max(loads):.1f}) "
+          f"on {os.cpu_count()} cores")
 
 
 if __name__ == "__main__":

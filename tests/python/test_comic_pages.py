@@ -10,7 +10,7 @@ from PIL import Image, ImageDraw, ImageFont
 import page_scores
 from comic_pages import SENTENCES, make_comic_page
 from conftest import PYTHON_DIR
-from pipeline import inpainting, layout, text_layout
+from pipeline import inpainting, layout, line_frames, text_layout
 from pipeline.masking import glyph_mask
 
 MODELS_DIR = os.path.join(PYTHON_DIR, "models")
@@ -98,9 +98,32 @@ def _true_blocks(page):
         if truth.angle or len(spans) != len(truth.lines):
             spans = [(0, len(inked))]
         boxes = [[x0 + a, y0, x0 + b, y1] if truth.vertical else [x0, y0 + a, x1, y0 + b] for a, b in spans]
+        lines = [{"box": [int(v) for v in box]} for box in boxes]
+        if abs(truth.angle) >= line_frames.MIN_TILT:
+            lines = _tilted_lines(page.ink[y0:y1, x0:x1], truth.angle, (x0, y0))
         blocks.append({"id": f"block-{index + 1}", "box": list(truth.text_box), "lineSize": truth.font_size,
-                       "vertical": truth.vertical, "lines": [{"box": [int(v) for v in box]} for box in boxes]})
+                       "vertical": truth.vertical, "lines": lines})
     return blocks
+
+
+def _tilted_lines(ink, angle, origin):
+    """Line records of ink turned `angle` degrees counter-clockwise: upright boxes and the glyph
+    quadrilaterals along the lines, as recognition gives them."""
+    ys, xs = np.nonzero(ink)
+    xs, ys = xs + origin[0], ys + origin[1]
+    cos, sin = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    along, across = xs * cos - ys * sin, xs * sin + ys * cos
+    rows = np.round(across - across.min()).astype(int)
+    inked = np.bincount(rows) > 0
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], inked.astype(np.int8), [0]])))
+    lines = []
+    for start, end in zip(edges[::2], edges[1::2]):
+        own = (rows >= start) & (rows < end)
+        a0, a1, b0, b1 = along[own].min(), along[own].max() + 1, across[own].min(), across[own].max() + 1
+        quad = [[a * cos + b * sin, -a * sin + b * cos] for a, b in ((a0, b0), (a1, b0), (a1, b1), (a0, b1))]
+        qx, qy = [p[0] for p in quad], [p[1] for p in quad]
+        lines.append({"box": [int(min(qx)), int(min(qy)), int(max(qx)) + 1, int(max(qy)) + 1], "quad": quad})
+    return lines
 
 
 # Removal alone, on the true boxes: whatever was read, its ink goes and nothing else changes.
@@ -109,11 +132,14 @@ def _true_blocks(page):
     ("zh", "sizes over noise", 2), ("jp", "sizes over noise", 1),
     ("jp", "screentone", 0), ("cht", "tilted", 0), ("jp", "vertical", 0), ("kor", "clean balloons", 1),
     ("zh", "coloured grounds", 0), ("en", "gradient grounds", 1), ("cht", "textured grounds", 0), ("jp", "narrow balloons", 2),
+    # Captions turned 15 to 22 degrees on bands over hatching: each line is masked along its own angle.
+    ("en", "tilted captions", 0), ("en", "tilted captions", 1), ("zh", "tilted captions", 2),
+    ("jp", "tilted captions", 3), ("kor", "tilted captions", 4), ("cht", "tilted captions", 5),
 ])
 def test_the_text_of_true_boxes_is_removed_and_nothing_else(lang, kind, seed):
     page = make_comic_page(lang, kind, seed)
     cleaned = inpainting.classical(page.image, glyph_mask(page.image, _true_blocks(page)) > 0)
-    assert page_scores.ink_left(page, cleaned) <= 0.03
+    assert page_scores.ink_left(page, cleaned) <= (0.01 if kind == "tilted captions" else 0.03)
     assert page_scores.repainted_without_text(page, cleaned) < 0.002
     for truth in page.boxes:
         if kind == "captions" and truth.outline is None:
@@ -127,10 +153,8 @@ def test_the_text_of_true_boxes_is_removed_and_nothing_else(lang, kind, seed):
 @needs_models
 @pytest.mark.parametrize("lang,kind,target", [
     ("zh", "coloured grounds", "en"), ("kor", "coloured grounds", "en"),
-    # Known short: over an open sky the clear ground runs along the gradient's rows, and the
-    # translation's region spreads wider than the letter size around the original text.
-    pytest.param("en", "gradient grounds", "zh", marks=pytest.mark.xfail(reason="region spreads over an open sky",
-                                                                        strict=True)),
+    # Over an open sky the translation keeps to the original's place, not the sky's whole band.
+    ("en", "gradient grounds", "zh"), ("zh", "gradient grounds", "en"),
     ("cht", "textured grounds", "en"), ("jp", "textured grounds", "en"), ("jp", "narrow balloons", "en"),
     ("zh", "narrow balloons", "en"), ("en", "narrow balloons", "zh"),
 ])

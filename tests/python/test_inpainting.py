@@ -210,3 +210,29 @@ def test_tone_dots_of_the_text_colour_around_a_line_are_ground_and_stay():
     outside = np.ones(mask.shape, bool)
     outside[box[1] - 10:box[3] + 10, box[0] - 10:box[2] + 10] = False
     assert not mask[outside].any()
+
+
+# Quadrilaterals a damaged or hostile ocr.json may hold: each is passed over as if the line had none.
+BAD_QUADS = [
+    [[float("nan"), 30], [200, 60], [195, 90], [35, 60]],
+    [[40, 30], [200, 60], [195, 90]],
+    [[40, 30], [200, 60], [195, 90], [35, 60], [0, 0]],
+    [[40, 30], [1e9, 3e8], [1e9, 3e8 + 30], [35, 60]],
+    [[40, 30], [200, 60], [200, 1e7], [40, 1e7]],
+    [[40, 30], [float("inf"), 60], [195, 90], [35, 60]],
+    [["a", "b"], [200, 60], [195, 90], [35, 60]],
+    [[1, 2, 3]] * 4,
+    {"corners": 4},
+    5,
+]
+
+
+@pytest.mark.parametrize("quad", BAD_QUADS)
+def test_a_line_with_a_malformed_quadrilateral_is_masked_by_its_box(quad):
+    picture = Image.new("RGB", (300, 140), (255, 214, 40))
+    ImageDraw.Draw(picture).line([(40, 45), (200, 75)], fill=(0, 0, 0), width=12)
+    rgb = np.asarray(picture)
+    line = {"box": [34, 28, 206, 92]}
+    block = {"box": line["box"], "lineSize": 24, "lines": [line]}
+    without = glyph_mask(rgb, [block])
+    assert (glyph_mask(rgb, [dict(block, lines=[dict(line, quad=quad)])]) == without).all()

@@ -2,7 +2,7 @@ import os
 
 import numpy as np
 import pytest
-from PIL import Image
+from PIL import Image, ImageDraw
 
 import page_scores
 from pipeline import colours, font_coverage, fonts, layout, project_doc, render, text_layout
@@ -171,6 +171,45 @@ def test_the_region_of_a_balloon_is_its_clear_inside():
     x0, y0, x1, y1 = layout.text_region(_block([220, 200, 380, 260], size=30), background)
     assert x0 < 200 and x1 > 400 and y0 < 190 and y1 > 270  # more room than the text had...
     assert (background[y0:y1, x0:x1] == 255).all()  # ...all of it inside the balloon
+
+
+def _sky_page(balloon):
+    """A sky graded from blue at the top to orange at the bottom, with or without a balloon."""
+    rows = np.linspace(0, 1, 600)[:, None, None]
+    sky = ((1 - rows) * (40, 80, 170) + rows * (250, 190, 130)) * np.ones((1, 800, 1))
+    page = Image.fromarray(sky.astype(np.uint8))
+    if balloon:
+        ImageDraw.Draw(page).ellipse([150, 330, 650, 560], fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+    return np.asarray(page)
+
+
+def _wide_frame_page(shape):
+    """Hatched artwork with a frame far wider than the short text set in its middle."""
+    page = Image.new("RGB", (1000, 700), (120, 150, 90))
+    draw = ImageDraw.Draw(page)
+    for x in range(0, 1000, 14):
+        draw.line([(x, 0), (x + 200, 700)], fill=(60, 90, 50), width=3)
+    if shape == "caption box":
+        draw.rectangle([100, 300, 900, 420], fill=(250, 240, 200), outline=(0, 0, 0), width=3)
+    else:
+        draw.ellipse([150, 220, 850, 500], fill=(255, 255, 255), outline=(0, 0, 0), width=4)
+    return np.asarray(page)
+
+
+# Text straight on open ground keeps to its own place; inside a balloon or a box, however much wider
+# than the text, it has the frame's room.
+@pytest.mark.parametrize("ground,box,roomy", [
+    (lambda: _sky_page(False), [300, 420, 500, 470], False),
+    (lambda: np.full((600, 800, 3), 236, np.uint8), [300, 420, 500, 470], False),
+    (lambda: _sky_page(True), [300, 420, 500, 470], True),
+    (_balloon_page, [220, 200, 380, 260], True),
+    (lambda: _wide_frame_page("caption box"), [440, 345, 560, 375], True),
+    (lambda: _wide_frame_page("balloon"), [440, 345, 560, 375], True),
+])
+def test_text_on_open_ground_keeps_to_its_place_and_in_a_balloon_takes_its_room(ground, box, roomy):
+    x0, y0, x1, y1 = layout.text_region(_block(box, size=30), ground())
+    room = min(box[0] - x0, x1 - box[2])
+    assert room > 30 if roomy else room <= 15, (x0, y0, x1, y1)
 
 
 @pytest.mark.parametrize("text", [
@@ -358,20 +397,21 @@ def test_a_word_wider_than_its_box_stands_whole_at_the_smallest_size():
     assert size == 10 and "extraordinarily" in lines
 
 
-@pytest.mark.parametrize("turn", [20.0, -25.0])
-def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn):
+def _band_page(turn, place, size=(1000, 800)):
+    """A page with a two-line caption on a red band turned by `turn` degrees counter-clockwise, pasted
+    at `place`, its letters already filled with the band's red; and the caption's block."""
     import math
 
     from PIL import ImageDraw, ImageFont
 
-    page = Image.new("RGB", (1000, 800), (236, 232, 224))
+    page = Image.new("RGB", size, (236, 232, 224))
     band = Image.new("RGBA", (700, 170), (200, 40, 50, 255))
     draw = ImageDraw.Draw(band)
     face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 40, index=2)
     draw.text((40, 30), "YOUR FOOLS CAN NOT", font=face, fill=(255, 255, 255))
     draw.text((40, 90), "STOP US NOW", font=face, fill=(255, 255, 255))
     turned = band.rotate(turn, expand=True, resample=Image.BICUBIC)
-    page.paste(turned, (150, 150), turned)
+    page.paste(turned, place, turned)
     rgb = np.asarray(page)
     letters = (rgb > 150).all(axis=2) & (np.abs(rgb.astype(int) - (236, 232, 224)).max(axis=2) > 12)
     ys, xs = np.nonzero(letters)
@@ -379,10 +419,77 @@ def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn
     cleaned[letters] = (200, 40, 50)
     # Turned counter-clockwise as shown: its baseline runs at minus that angle, clockwise.
     block = dict(_block([int(xs.min()), int(ys.min()), int(xs.max()) + 1, int(ys.max()) + 1], "#ffffff"), angle=-turn)
+    # The letters' quadrilateral along the band, as recognition gives it.
+    cos, sin = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+    along, across = xs * cos - ys * sin, xs * sin + ys * cos
+    corners = [(along.min(), across.min()), (along.max(), across.min()), (along.max(), across.max()),
+               (along.min(), across.max())]
+    block["lines"] = [{"box": block["box"], "quad": [[a * cos + b * sin, -a * sin + b * cos] for a, b in corners]}]
+    return cleaned, block
+
+
+def _corner_pixels(node, cleaned):
+    """The page corners of a node turned about its top-left corner."""
+    import math
+
+    angle = math.radians(node["rotation"])
+    points = []
+    for px, py in ((0, 0), (node["width"], 0), (node["width"], node["height"]), (0, node["height"])):
+        points.append((node["x"] + math.cos(angle) * px - math.sin(angle) * py,
+                       node["y"] + math.sin(angle) * px + math.cos(angle) * py))
+    return points
+
+
+def _inward_pixel(node, x, y, step=6):
+    """(row, column) of the page pixel a few pixels from a node's corner towards its middle."""
+    corners = _corner_pixels(node, None)
+    cx, cy = sum(p[0] for p in corners) / 4, sum(p[1] for p in corners) / 4
+    length = max(1e-6, ((cx - x) ** 2 + (cy - y) ** 2) ** 0.5)
+    return int(y + step * (cy - y) / length), int(x + step * (cx - x) / length)
+
+
+# With the lines' quadrilaterals, and as a record written before they were kept.
+@pytest.mark.parametrize("turn,quads", [(20.0, True), (-25.0, True), (20.0, False)])
+def test_a_caption_on_a_steeply_tilted_band_is_set_at_its_angle_on_the_band(turn, quads):
+    cleaned, block = _band_page(turn, (150, 150))
+    if not quads:
+        block.pop("lines")
     node = layout.layout_page([block], {"block-1": "你们这些傻瓜拦不住我们"}, cleaned, "zh")[0]
     assert node["rotation"] == -turn and node["fontSize"] >= 30
-    angle = math.radians(node["rotation"])
-    for px, py in ((0, 0), (node["width"], 0), (node["width"], node["height"]), (0, node["height"])):
-        x = node["x"] + math.cos(angle) * px - math.sin(angle) * py
-        y = node["y"] + math.sin(angle) * px + math.cos(angle) * py
-        assert tuple(cleaned[int(y), int(x)]) == (200, 40, 50), (px, py)
+    for x, y in _corner_pixels(node, cleaned):
+        assert tuple(cleaned[int(y), int(x)]) == (200, 40, 50), (x, y)
+
+
+# A record whose quadrilaterals are damaged is set as one written before they were kept.
+@pytest.mark.parametrize("quad", [[[float("nan"), 0], [1, 1], [2, 2], [3, 3]], [[0, 0], [1, 1], [2, 2]],
+                                  [[0, 0], [1e12, 0], [1e12, 1e12], [0, 1e12]], "quad"])
+def test_a_tilted_caption_with_malformed_quadrilaterals_is_set_from_its_box(quad):
+    cleaned, block = _band_page(20.0, (150, 150))
+    texts = {"block-1": "你们这些傻瓜拦不住我们"}
+    def placed(lines):
+        node = layout.layout_page([dict(block, lines=lines)], texts, cleaned, "zh")[0]
+        return {key: value for key, value in node.items() if key != "id"}
+
+    assert placed([{"box": block["box"], "quad": quad}]) == placed([{"box": block["box"]}])
+
+
+# A band running off the page: the translation keeps on the page, and on its band where it fits there.
+@pytest.mark.parametrize("turn,place,text,on_band", [
+    (20.0, (-330, 200), "你们这些傻瓜拦不住我们", True),
+    (-25.0, (-330, 200), "你们这些傻瓜拦不住我们", True),
+    (20.0, (560, 300), "你们这些傻瓜拦不住我们", True),
+    (-30.0, (520, 360), "你们这些傻瓜拦不住我们", True),
+    (25.0, (150, -200), "你们这些傻瓜拦不住我们", True),
+    (-20.0, (200, 480), "你们这些傻瓜拦不住我们，也拦不住这场暴风雨", True),
+    # The band's lower line runs off the bottom: the longer text overflows what is left of it.
+    (-20.0, (200, 600), "你们这些傻瓜拦不住我们，也拦不住这场暴风雨的到来", False),
+])
+def test_a_tilted_caption_running_off_the_page_is_set_on_the_page(turn, place, text, on_band):
+    cleaned, block = _band_page(turn, place)
+    height, width = cleaned.shape[:2]
+    node = layout.layout_page([block], {"block-1": text}, cleaned, "zh")[0]
+    assert node["rotation"] == -turn
+    for x, y in _corner_pixels(node, cleaned):
+        assert -0.5 <= x <= width + 0.5 and -0.5 <= y <= height + 0.5, (x, y)
+        # A few pixels in from each corner: the band's red, not the paper.
+        assert not on_band or np.abs(cleaned[_inward_pixel(node, x, y)].astype(int) - (200, 40, 50)).max() < 40, (x, y)

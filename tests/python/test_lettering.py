@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from pipeline import text_columns, word_spaces
+from pipeline import hangul_spaces, text_columns, word_spaces
 from pipeline.line_grouping import group_lines, in_capitals
 from pipeline.recognition import blocks_of
 
@@ -42,13 +42,47 @@ def test_word_gaps_the_recogniser_ran_together_are_put_back(words, letter_gap, w
     assert word_spaces.spaced(characters, glyphs) == expected
 
 
-@pytest.mark.parametrize("missed_gap,expected", [(14, "FROM THE TOP"), (8, "FROM THETOP")])
+@pytest.mark.parametrize("missed_gap,expected", [(14, "ZORB XQZ KWV"), (8, "ZORB XQZKWV")])
 def test_word_spaces_the_network_read_tell_how_wide_the_missed_ones_are(missed_gap, expected):
-    characters, glyphs = _line_picture(["FROM", "THE", "TOP"], 3, [16, missed_gap])
+    # Runs that are no words either way: the gaps alone decide.
+    characters, glyphs = _line_picture(["ZORB", "XQZ", "KWV"], 3, [16, missed_gap])
     # The network read the first space: a missed gap about as wide is a space too; one twice a
     # letter gap but far narrower than this letterer's word spaces is not.
     read = characters[:4] + [(" ", characters[3][2], characters[4][1])] + characters[4:]
     assert word_spaces.spaced(read, glyphs) == expected
+
+
+@pytest.mark.parametrize("words,word_gaps,read_after,expected", [
+    # Word gaps no wider than the gaps beside round letters: the runs that are no words are split
+    # where words come of them.
+    (["THAT", "VOICE", "IS", "A", "GIVE-AWAY!"], [4, 12, 12, 4], (), "THAT VOICE IS A GIVE-AWAY!"),
+    (["MAYBE", "I'M"], 4, (), "MAYBE I'M"),
+    (["FROM", "THE", "TOP"], [16, 8], (3,), "FROM THE TOP"),
+    # Of two ways into words, the one at the wider gap: not A BOUT.
+    (["ABOUT", "XQZ"], 12, (), "ABOUT XQZ"),
+    # A space the network read inside a word goes when the parts are no words.
+    (["RIGHT", "NOW!"], 12, (2,), "RIGHT NOW!"),
+    # A run that no split makes into words (a name) keeps what its gaps say.
+    (["ZORBLAX", "SAID"], 12, (), "ZORBLAX SAID"),
+    # Names, cries and brands lettered evenly are whole, though words could be made of them.
+    (["WASHINGTON", "SAID"], 12, (), "WASHINGTON SAID"),
+    (["Johnson", "said"], 12, (), "Johnson said"),
+    (["AAAAAAH!"], 12, (), "AAAAAAH!"),
+    (["iPhone"], 12, (), "iPhone"),
+])
+def test_runs_that_are_no_words_are_split_where_words_come_of_them(words, word_gaps, read_after, expected):
+    characters, glyphs = _line_picture(words, 3, word_gaps)
+    read = list(characters)
+    for after in sorted(read_after, reverse=True):
+        read.insert(after + 1, (" ", read[after][2], read[after + 1][1]))
+    assert word_spaces.spaced(read, glyphs, english=True) == expected
+
+
+def test_the_english_word_list_splits_only_english_lines():
+    # Latin inside a Chinese line (a name, a brand) keeps what its gaps say.
+    characters, glyphs = _line_picture(["MAYBE", "I'M"], 3, 4)
+    assert word_spaces.spaced(characters, glyphs) == "MAYBEI'M"
+    assert word_spaces.spaced(characters, glyphs, english=True) == "MAYBE I'M"
 
 
 @pytest.mark.parametrize("text,expected", [
@@ -80,6 +114,8 @@ def test_the_lines_of_a_tilted_caption_make_one_block_in_reading_order(angle):
     blocks = blocks_of(page, lines, without_spaces=False)
     assert len(blocks) == 1
     assert blocks[0]["text"] == "FIRST SECOND THIRD" and blocks[0]["angle"] == angle
+    # Each line keeps its glyph quadrilateral, which its mask and its translation follow.
+    assert [line["quad"] for line in blocks[0]["lines"]] == [line["quad"] for line in sorted(lines, key=lambda l: l["box"][1])]
 
 
 def test_lines_at_clearly_different_angles_are_not_one_block():
@@ -129,3 +165,45 @@ def test_rows_the_detector_found_along_a_square_grid_stay_lines():
     rows = [Line(np.float32([[50, y0], [300, y0], [300, y1], [50, y1]]), 0.9) for y0, y1 in ((58, 90), (88, 122), (122, 153))]
     lines, rubies = _split_columns(page, rows)
     assert lines == rows and rubies == []
+
+
+def _hangul_line(text, word_gap, size=32):
+    """A gray line picture of Korean set syllable by syllable, words word_gap of the size apart."""
+    face = ImageFont.truetype(NOTO_CJK, size, index=1)
+    width = int(sum(face.getlength(char) for char in text) + word_gap * size * text.count(" ")) + 2 * size
+    image = Image.new("L", (width, 2 * size), 255)
+    draw, x = ImageDraw.Draw(image), size
+    for char in text:
+        if char == " ":
+            x += word_gap * size
+            continue
+        draw.text((x, size // 2), char, font=face, fill=0)
+        x += face.getlength(char)
+    return np.asarray(image)
+
+
+@pytest.mark.parametrize("drawn,word_gap,read,expected", [
+    # Tesseract's syllable boxes split a word and join two: the ink's steps tell.
+    ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요."),
+    ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이"),
+    # Tight lettering: word gaps of a sixth of the size.
+    ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에"),
+    # A syllable read that the ink does not show (or missed): the spaces stay as read.
+    ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요."),
+    # Spaces beside other characters stay as read, but none before closing marks.
+    ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된"),
+    ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……"),
+    # Quotes open as often as they close, and signs stand between words: their spaces stay.
+    ('그가 말했다 "안녕"', 0.25, '그가 말했다 "안녕"', '그가 말했다 "안녕"'),
+    ("김 & 이", 0.25, "김 & 이", "김 & 이"),
+])
+def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected):
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap)) == expected
+
+
+def test_a_textured_line_keeps_its_korean_spaces_as_read():
+    # Hatching's thin strokes are thousands of runs of ink, no syllable cells.
+    hatching = np.full((40, 20000), 255, np.uint8)
+    hatching[:, ::3] = 0
+    read = "그날 밤 무슨 일이 " * 20
+    assert hangul_spaces.spaced(read, hatching) == read

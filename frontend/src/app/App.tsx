@@ -1,7 +1,7 @@
 import { BrowserRouter } from 'react-router';
 import { AuthProvider } from '../cloud/AuthProvider';
 import { ThemeProvider } from '../theme/ThemeProvider';
-import { ConfirmDialogProvider } from './ConfirmDialog';
+import { ConfirmDialogProvider } from '../ui/ConfirmDialog';
 import { StartupGate } from './StartupGate';
 
 // The page's routes sit below its base: "/" in the window, the secret base in serve mode. Its

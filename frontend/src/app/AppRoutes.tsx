@@ -4,7 +4,7 @@ import { Route, Routes } from 'react-router';
 import { desktopShell } from '../backend/shell';
 import { loadCanvasLibrary } from '../editor/canvas/warmup';
 import { startEditorLoad } from '../editor/project/earlyLoad';
-import { syncWindowTitle } from '../i18n/languageSync';
+import { syncWindowTitle } from '../chrome/languageSync';
 import { TaskPage } from '../views/task/TaskPage';
 import { MainLayout } from './MainLayout';
 

@@ -3,13 +3,12 @@ import { lazy, Suspense } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { UploadView } from '../views/upload/UploadView';
-import { LanguageMenu } from './LanguageMenu';
-import { Logo } from './Logo';
-import { EngineStatusBox } from './runtime/EngineStatusBox';
-import { useEngineStatus } from './runtime/useEngineStatus';
-import { SECTIONS, sectionFromQuery, sectionUrl, type Section } from './sections';
-import { ThemeMenu } from './ThemeMenu';
-import { buttonClass } from './ui/Button';
+import { Logo } from '../chrome/Logo';
+import { PageHeader } from '../chrome/PageHeader';
+import { EngineStatusBox } from '../chrome/EngineStatusBox';
+import { useEngineStatus } from '../chrome/useEngineStatus';
+import { SECTIONS, sectionFromQuery, sectionUrl, type Section } from '../settings/sections';
+import { buttonClass } from '../ui/Button';
 
 // The first section is in the page; the others are chunks of their own, so the first paint never
 // waits for them.
@@ -36,13 +35,9 @@ export function MainLayout() {
 
   return (
     <div className="flex h-full flex-col overflow-hidden">
-      <header className="flex h-14 shrink-0 items-center justify-between gap-2 border-b px-4">
+      <PageHeader>
         <Logo />
-        <div className="flex items-center gap-1">
-          <ThemeMenu />
-          <LanguageMenu />
-        </div>
-      </header>
+      </PageHeader>
       <div className="flex min-h-0 flex-1">
         <nav className="flex w-40 shrink-0 flex-col border-r bg-sidebar text-sidebar-foreground">
           <div className="flex flex-1 flex-col gap-1 p-2">

@@ -5,7 +5,7 @@ import { afterFirstView } from './startup';
 import { useReleaseCheck } from './release/useReleaseCheck';
 import { RuntimeSetupScreen } from './runtime/RuntimeSetupScreen';
 import { useRuntimeGate } from './runtime/useRuntimeGate';
-import { Spinner } from './ui/Spinner';
+import { Spinner } from '../ui/Spinner';
 
 // Shown only when a newer release exists; it brings the sanitiser of the release notes.
 const ReleaseDialog = lazy(() => import('./release/ReleaseDialog').then((module) => ({ default: module.ReleaseDialog })));

@@ -4,7 +4,7 @@
 import { getDiagnosticLogPaths, logDiagnostic } from '../backend/diagnostics';
 import { BUILD_SETTINGS, getStaticCloudApiBaseUrl, getWebsiteBaseUrl } from '../cloud/baseUrl';
 import { initialUiLanguage } from '../i18n';
-import { applyLanguageChange } from '../i18n/languageSync';
+import { applyLanguageChange } from '../chrome/languageSync';
 
 let started = false;
 

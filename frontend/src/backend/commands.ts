@@ -1,7 +1,6 @@
 // One thin function per command the page uses: each builds the argument object (and converts bytes)
 // and nothing else. No retries, time limits or caching.
 import { arrayToBytes, bytesToArray } from './bytes';
-import { errorTextOr } from './errors';
 import type {
   AppConfig,
   AppReleaseCheck,
@@ -101,20 +100,6 @@ export const readSecurityScopedFile = async (path: string) => arrayToBytes(await
 export const saveSecurityScopedBytes = (bytes: Uint8Array, defaultName: string, filters: SaveDialogFilter[]) =>
   invokeCommand<string | null>('save_security_scoped_bytes', { bytes: bytesToArray(bytes), defaultName, filters });
 export const openFilesAndFoldersPrivacySettings = () => invokeCommand<null>('open_files_and_folders_privacy_settings');
-
-// These two pass the backend's text through as an error object.
-export async function downloadUrlToLocal(url: string, destination: string): Promise<void> {
-  try {
-    await invokeCommand<unknown>('download_url_to_local', { url, destination });
-  } catch (error) {
-    throw new Error(errorTextOr(error, `下载结果失败: ${url}`));
-  }
-}
-
-export async function inpaintImageLocal(imagePath: string, maskPath: string, outputPath: string, model: string): Promise<string> {
-  try {
-    return await invokeCommand<string>('inpaint_image_local', { imagePath, maskPath, outputPath, model });
-  } catch (error) {
-    throw new Error(errorTextOr(error, 'LaMa 涂抹失败'));
-  }
-}
+export const downloadUrlToLocal = (url: string, destination: string) => invokeCommand<unknown>('download_url_to_local', { url, destination });
+export const inpaintImageLocal = (imagePath: string, maskPath: string, outputPath: string, model: string) =>
+  invokeCommand<string>('inpaint_image_local', { imagePath, maskPath, outputPath, model });

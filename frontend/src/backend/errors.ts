@@ -11,6 +11,11 @@ export function errorTextOr(error: unknown, fallback: string): string {
   return fallback;
 }
 
+// A rejection as an error object that carries the backend's text, else the caller's own.
+export function errorWithTextOr(error: unknown, fallback: string): Error {
+  return new Error(errorTextOr(error, fallback));
+}
+
 // Only an error object's message; anything else (a backend's plain text included) gives the fallback.
 export function errorObjectMessageOr(error: unknown, fallback: string): string {
   return error instanceof Error && error.message !== '' ? error.message : fallback;

@@ -1,8 +1,8 @@
 // The account panel at the top of both cloud tabs.
 import { Cloud } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../app/ui/Button';
-import { Spinner } from '../app/ui/Spinner';
+import { Button } from '../ui/Button';
+import { Spinner } from '../ui/Spinner';
 import { accountLabel } from './authSession';
 import { useAuth } from './AuthProvider';
 import { openRechargePage } from './recharge';

@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { onWindowEvent } from '../app/windowEvents';
+import { onWindowEvent } from '../settings/windowEvents';
 import type { AuthSession } from './authSession';
 import { CloudAccount, type AccountSnapshot } from './cloudAccount';
 

@@ -1,5 +1,6 @@
 // One cloud AI image edit: charge, create the task, follow it, download the result, refund on failure.
 import { downloadUrlToLocal, readSecurityScopedFile } from '../backend/commands';
+import { errorWithTextOr } from '../backend/errors';
 import { assetUrl } from '../backend/shell';
 import { buildEditForm, composeEditPrompt } from './aiEditForm';
 import { pickResultUrl, pollEditTask } from './aiEditPolling';
@@ -59,7 +60,9 @@ export async function runCloudImageEdit(input: CloudImageEditInput): Promise<str
     if (final.status !== 'success') throw new Error(final.errorMessage || '云端 AI 编辑失败');
     const url = pickResultUrl(final.output);
     if (!url) throw new Error('云端任务未返回图片');
-    await downloadUrlToLocal(url, input.outputPath);
+    await downloadUrlToLocal(url, input.outputPath).catch((error: unknown) => {
+      throw errorWithTextOr(error, `下载结果失败: ${url}`);
+    });
     if (!(await loadsAsImage(input.outputPath))) throw new Error('下载的图片无法加载，请重试');
     return input.outputPath;
   } catch (error) {

@@ -1,5 +1,5 @@
 // The signed-in user as the page keeps it in local storage, tokens included.
-import { LOCAL_SETTINGS, readSetting, removeSetting, writeSetting } from '../app/localSettings';
+import { LOCAL_SETTINGS, readSetting, removeSetting, writeSetting } from '../settings/localSettings';
 
 export interface AuthSession {
   userId?: unknown;

@@ -1,5 +1,5 @@
 // The id the cloud service knows this installation by; made once, kept for good.
-import { LOCAL_SETTINGS, readSetting, writeSetting } from '../app/localSettings';
+import { LOCAL_SETTINGS, readSetting, writeSetting } from '../settings/localSettings';
 
 export function cloudDeviceId(): string {
   const stored = readSetting(LOCAL_SETTINGS.deviceId);

@@ -1,6 +1,6 @@
 // The local engine's language lists, the stored language pair and labels for any stored language value.
-import { LOCAL_SETTINGS, readSetting, writeSetting } from '../app/localSettings';
-import { SOURCE_LANGUAGE_CODES, TARGET_LANGUAGE_CODES } from './languageCodes';
+import { LOCAL_SETTINGS, readSetting, writeSetting } from '../settings/localSettings';
+import { SOURCE_LANGUAGE_CODES, TARGET_LANGUAGE_CODES } from '../settings/languageCodes';
 
 export interface LanguageEntry {
   id: string;

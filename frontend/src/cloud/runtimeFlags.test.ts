@@ -64,11 +64,15 @@ describe('flag cache', () => {
     const slow = new Promise<{ json: unknown }>((resolve) => (release = resolve));
     fakeCloud({ 'GET /products/runtime-env-configs': [() => slow, { json: [entry(SWITCH, '1'), entry(AI_EDIT, '0')] }] });
     const flags = await freshFlags();
+    const heard: unknown[] = [];
+    flags.onRuntimeFlags((answer) => heard.push(answer));
     const first = flags.loadRuntimeFlags();
     const reloaded = await flags.reloadRuntimeFlags();
     expect(reloaded).toEqual({ showEngineTabSwitch: true, showImageAiEdit: false });
     release({ json: [entry(SWITCH, '0')] });
     expect(await first).toEqual(reloaded);
     expect(flags.currentRuntimeFlags()).toEqual(reloaded);
+    // Subscribers hear the reload's answer once and never the stale one.
+    expect(heard).toEqual([reloaded]);
   });
 });

@@ -1,6 +1,5 @@
 // Feature flags the cloud service sets for this application, cached for the page's lifetime.
 import { useEffect, useState } from 'react';
-import { onWindowEvent } from '../app/windowEvents';
 import { fetchRuntimeEnvConfigs, type RuntimeEnvConfigEntry } from './accountApi';
 
 export interface RuntimeFlags {
@@ -30,6 +29,18 @@ let cached: RuntimeFlags | null = null;
 let inFlight: Promise<RuntimeFlags> | null = null;
 // A reload makes every earlier load's answer stale.
 let generation = 0;
+const listeners = new Set<(flags: RuntimeFlags) => void>();
+
+// Hears the answer of every newest load, a reload's included; returns the function that stops it.
+export function onRuntimeFlags(listener: (flags: RuntimeFlags) => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+function announce(flags: RuntimeFlags): RuntimeFlags {
+  for (const listener of [...listeners]) listener(flags);
+  return flags;
+}
 
 export function currentRuntimeFlags(): RuntimeFlags {
   return cached ?? DEFAULT_RUNTIME_FLAGS;
@@ -43,9 +54,9 @@ function startLoad(): Promise<RuntimeFlags> {
     (entries) => {
       if (mine !== generation) return newest();
       cached = flagsFromConfigs(Array.isArray(entries) ? entries : []);
-      return cached;
+      return announce(cached);
     },
-    () => (mine === generation ? DEFAULT_RUNTIME_FLAGS : newest()),
+    () => (mine === generation ? announce(DEFAULT_RUNTIME_FLAGS) : newest()),
   );
   inFlight = load;
   void load.finally(() => {
@@ -70,7 +81,7 @@ export function useRuntimeFlags(): RuntimeFlags {
   useEffect(() => {
     let shown = true;
     void loadRuntimeFlags().then((loaded) => shown && setFlags(loaded));
-    const stopListening = onWindowEvent('quorvin:runtime-env-config-updated', ({ flags: reloaded }) => setFlags(reloaded));
+    const stopListening = onRuntimeFlags(setFlags);
     return () => {
       shown = false;
       stopListening();

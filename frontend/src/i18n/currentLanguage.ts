@@ -1,4 +1,4 @@
-import { LOCAL_SETTINGS } from '../app/localSettings';
+import { LOCAL_SETTINGS } from '../settings/localSettings';
 
 // The root element's language, else the stored one, else zh-CN.
 export function getCurrentUiLanguage(): string {

@@ -1,4 +1,4 @@
-import { UI_LANGUAGES, type UiLanguage } from '../app/localSettings';
+import { UI_LANGUAGES, type UiLanguage } from '../settings/localSettings';
 
 const BY_PRIMARY: Record<string, UiLanguage> = {
   zh: 'zh-CN',

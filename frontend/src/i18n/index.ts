@@ -1,7 +1,7 @@
 // The translation library with the ten catalogues; en fills any key a language lacks.
 import i18n from 'i18next';
 import { initReactI18next } from 'react-i18next';
-import { LOCAL_SETTINGS, readSetting, type UiLanguage } from '../app/localSettings';
+import { LOCAL_SETTINGS, readSetting, type UiLanguage } from '../settings/localSettings';
 import { detectUiLanguage } from './detectLanguage';
 import en from './locales/en';
 

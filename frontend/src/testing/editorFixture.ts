@@ -1,10 +1,12 @@
 // A real editor controller over a real canvas in the test page, with a host that keeps its settings in
 // memory and records what it was asked to save.
-import { EditorController, type EditorHost } from '../editor/actions/editorController';
+import { EditorController } from '../editor/actions/editorController';
+import type { EditorHost } from '../editor/actions/editorHost';
 import type { EditorInput } from '../editor/actions/editorInput';
 import type { FontRules } from '../editor/actions/fontRules';
-import type { NodeJson } from '../editor/actions/elements';
+import type { NodeJson } from '../editor/model/elements';
 import type { PageScene } from '../editor/canvas/pageScene';
+import { backendImageEngine } from '../editor/project/backendImageEngine';
 import { newPageSettings, type PageSettings } from '../editor/document';
 
 // A plain picture as a data URL.
@@ -65,6 +67,8 @@ export function editorFixture(): EditorFixture {
     reportSaveFailure: (error) => {
       throw error;
     },
+    // The dialog's engine answers through the page's fake shell.
+    engine: backendImageEngine,
   };
   const controller = new EditorController(host);
   return {

@@ -1,7 +1,7 @@
 // Theme modes: resolving against the system preference, applying to the page and the native window.
 import { setNativeTheme, type ResolvedTheme } from '../backend/nativeShell';
 import { isDesktopShell } from '../backend/shell';
-import { LOCAL_SETTINGS, readSetting, writeSetting, type ThemeMode } from '../app/localSettings';
+import { LOCAL_SETTINGS, readSetting, writeSetting, type ThemeMode } from '../settings/localSettings';
 
 export type { ResolvedTheme, ThemeMode };
 

@@ -15,7 +15,7 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, readl
 import { createServer } from 'node:http';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { invoke, launchBrowser, openApp, startApp, startDevCloud, waitUntil } from '../browser/harness.mjs';
+import { invoke, waitUntil, withApp } from '../browser/harness.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const FRONTEND = resolve(HERE, '../..');
@@ -54,11 +54,8 @@ Image.fromarray(base).resize((${PAGE.width}, ${PAGE.height}), Image.BICUBIC).sav
 `, path]);
 }
 
-async function makeProject(page, app) {
-  const items = [{ fileName: 'page.png', sourceLang: 'en', targetLang: 'zh', modelKey: 'standard', ignoreProduct: true, accessToken: 'test-token', imageBytes: [...Buffer.from('89504e470d0a1a0a', 'hex')] }];
-  const [task] = await invoke(page, 'create_cloud_translation_tasks', { request: { items } });
-  await waitUntil(async () => (await invoke(page, 'get_translation_task', { taskId: task.id })).status === 'completed', 'the cloud task completed');
-  const project = await invoke(page, 'get_project_for_task', { taskId: task.id });
+// The bench's page, picture and texts written into a made project; answers the picture's path.
+function shapeProject(project) {
   const picture = join(project.workDir, 'inpainted.png');
   writePagePicture(picture);
   const document = JSON.parse(readFileSync(project.projectJsonPath, 'utf8'));
@@ -71,7 +68,7 @@ async function makeProject(page, app) {
     ],
   };
   writeFileSync(project.projectJsonPath, JSON.stringify(document, null, 2));
-  return { project, picture };
+  return picture;
 }
 
 // The floor page and its files, served over loopback by a plain file server.
@@ -206,12 +203,12 @@ async function editorOpenCold(browser, app, projectId, floor) {
 }
 
 // From a running page: the app on its project list, the floor page without its scene.
-async function editorOpenInApp(browser, app, cloud, projectId, floor) {
+async function editorOpenInApp(browser, openPage, projectId, floor) {
   const ours = [];
   const base = [];
   for (let i = 0; i < ROUNDS; i++) {
     {
-      const { context, page } = await openApp(browser, app, { cloud, viewport: { width: 1280, height: 800 } });
+      const { context, page } = await openPage({ viewport: { width: 1280, height: 800 } });
       await page.getByRole('navigation').waitFor().catch(() => undefined);
       await page.waitForLoadState('networkidle');
       const start = await page.evaluate((id) => {
@@ -303,8 +300,8 @@ async function drag(browser, app, projectId, floor) {
 const taskListSource = readFileSync(join(FRONTEND, 'src/views/tasks/useTaskList.ts'), 'utf8');
 const TASK_POLL_MS = Number(taskListSource.match(/REFRESH_MS = (\d+)/)[1]);
 const TASK_LIST_LIMIT = Number(taskListSource.match(/LIST_LIMIT = (\d+)/)[1]);
-async function taskTable(browser, app, cloud) {
-  const { context, page } = await openApp(browser, app, { cloud, viewport: { width: 1280, height: 800 } });
+async function taskTable(openPage, app) {
+  const { context, page } = await openPage({ viewport: { width: 1280, height: 800 } });
   const items = Array.from({ length: 200 }, (_, i) => ({ fileName: `page-${i}.png`, sourceLang: 'en', targetLang: 'zh', modelKey: 'standard', ignoreProduct: true, accessToken: 'test-token', imageBytes: [137, 80, 78, 71] }));
   await invoke(page, 'create_cloud_translation_tasks', { request: { items } });
   await waitUntil(async () => (await invoke(page, 'list_translation_tasks', { limit: 500 })).every((task) => ['completed', 'failed'].includes(task.status)), 'the 200 tasks ended', { timeout: 300_000 });
@@ -367,8 +364,8 @@ async function catchPipeline(dataDir) {
 
 // One local page from the task's creation to its completion, against the same pipeline run alone:
 // the same arguments, environment and warm services, on a fresh work folder holding the source.
-async function pipeline(browser, app, cloud) {
-  const { context, page } = await openApp(browser, app, { cloud });
+async function pipeline(openPage, app) {
+  const { context, page } = await openPage();
   await waitUntil(async () => {
     const status = await invoke(page, 'get_engine_warmup_status');
     if (status.error && !status.warming) await invoke(page, 'start_python_services');
@@ -425,27 +422,20 @@ image.save(sys.argv[1])`, poster]);
 
 const only = process.env.QV_BENCH_ONLY;
 if (only && !/cold|inapp|drag|table|pipeline/.test(only)) process.exit(0);
-const cloud = await startDevCloud();
-await cloud.setState({ task_plan: { statuses: [], final: 'success', pollAfterMs: 100, artifact: { width: 64, height: 64 } } });
-const app = await startApp({ cloud });
-const browser = await launchBrowser();
-let floor;
-try {
-  const { context, page } = await openApp(browser, app, { cloud });
-  const { project, picture } = await makeProject(page, app);
-  await context.close();
+// Small results keep the 200 tasks of the table row quick.
+const smallResults = { task_plan: { statuses: [], final: 'success', pollAfterMs: 100, artifact: { width: 64, height: 64 } } };
+await withApp({ projects: ['page.png'], cloudState: smallResults }, async ({ app, browser, projects: [project], openPage }) => {
+  const picture = shapeProject(project);
   const floorPicture = join(app.dataDir, 'floor-page.png');
   copyFileSync(picture, floorPicture);
-  floor = await serveFloor(floorPicture);
-  if (!only || only.includes('cold')) await editorOpenCold(browser, app, project.id, floor);
-  if (!only || only.includes('inapp')) await editorOpenInApp(browser, app, cloud, project.id, floor);
-  if (!only || only.includes('drag')) await drag(browser, app, project.id, floor);
-  if (!only || only.includes('table')) await taskTable(browser, app, cloud);
-  if (!only || only.includes('pipeline')) await pipeline(browser, app, cloud);
-} finally {
-  await floor?.stop();
-  await browser.close();
-  // The services may still be writing into the data folder as it is removed.
-  await app.stop().catch((error) => console.error('app stop:', error.message));
-  await cloud.stop();
-}
+  const floor = await serveFloor(floorPicture);
+  try {
+    if (!only || only.includes('cold')) await editorOpenCold(browser, app, project.id, floor);
+    if (!only || only.includes('inapp')) await editorOpenInApp(browser, openPage, project.id, floor);
+    if (!only || only.includes('drag')) await drag(browser, app, project.id, floor);
+    if (!only || only.includes('table')) await taskTable(openPage, app);
+    if (!only || only.includes('pipeline')) await pipeline(openPage, app);
+  } finally {
+    await floor.stop();
+  }
+});

@@ -1,35 +1,22 @@
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
-import { launchBrowser, openApp, startApp, startDevCloud, waitUntil } from './harness.mjs';
+import { beforeEach, test } from 'node:test';
+import { waitUntil, withAppForFile } from './harness.mjs';
 
-let app;
-let cloud;
-let browser;
+// Signing in is the page's own work: the backend needs no engine, and it stays on its built-in
+// cloud address, as a shipped build does.
+const run = withAppForFile({ runtime: 'missing', env: { QUORVIN_CLOUD_API_BASE_URL_ZH_CN: '', QUORVIN_CLOUD_API_BASE_URL_INTL: '' } });
 // Where this test's calls start in the app's record of dialogs and opened addresses.
 let logStart = 0;
 
-before(async () => {
-  cloud = await startDevCloud();
-  // Signing in is the page's own work: the backend needs neither the cloud nor an engine.
-  app = await startApp({ runtime: 'missing' });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-  await cloud?.stop();
-});
-
 beforeEach(async () => {
-  await cloud.control('POST', 'reset');
-  logStart = app.dialogLog().length;
+  await run.cloud.control('POST', 'reset');
+  logStart = run.app.dialogLog().length;
 });
 
-const openedUrls = () => app.dialogLog().slice(logStart).filter((call) => call.kind === 'openUrl').map((call) => call.url);
+const openedUrls = () => run.app.dialogLog().slice(logStart).filter((call) => call.kind === 'openUrl').map((call) => call.url);
 
 async function openPage() {
-  const { context, page } = await openApp(browser, app, { cloud });
+  const { context, page } = await run.openPage();
   // The account card sits in the cloud tab of the New view.
   await page.getByRole('radio', { name: '云端 AI 高质量' }).click();
   return { context, page };
@@ -42,7 +29,7 @@ async function signIn(page, name) {
   const [loginUrl] = await waitUntil(() => openedUrls().length === 1 && openedUrls(), 'the sign-in address reaches the opener');
   assert.match(loginUrl, /^http:\/\/127\.0\.0\.1:\d+\/client-login\/confirm\?session=/);
 
-  const confirm = await browser.newPage();
+  const confirm = await run.browser.newPage();
   await confirm.goto(loginUrl);
   await confirm.getByLabel('名字').fill(name);
   await confirm.getByRole('button', { name: '确认登录' }).click();
@@ -55,14 +42,14 @@ test('browser sign-in: the address reaches the opener, confirming shows the user
   const { context, page } = await openPage();
   await signIn(page, '岚舟测试');
   await page.getByText('积分 100').waitFor();
-  const created = (await cloud.requests()).find((r) => r.method === 'POST' && r.path === '/auth/client-login/sessions');
+  const created = (await run.cloud.requests()).find((r) => r.method === 'POST' && r.path === '/auth/client-login/sessions');
   assert.deepEqual(Object.keys(JSON.parse(created.body)), ['clientType', 'deviceId', 'clientVersion']);
 
-  const before = (await cloud.requests()).filter((r) => r.path === '/users/me').length;
+  const before = (await run.cloud.requests()).filter((r) => r.path === '/users/me').length;
   await page.reload();
   await page.getByText('岚舟测试').waitFor();
   await page.getByRole('button', { name: '退出登录' }).waitFor();
-  const profileReads = (await cloud.requests()).filter((r) => r.path === '/users/me').length - before;
+  const profileReads = (await run.cloud.requests()).filter((r) => r.path === '/users/me').length - before;
   assert.equal(profileReads, 1);
 
   await page.getByRole('button', { name: '退出登录' }).click();
@@ -76,22 +63,21 @@ for (const [action, ended] of [['expire', 'an expired'], ['cancel', 'a cancelled
     const { context, page } = await openPage();
     await page.getByRole('button', { name: '浏览器登录' }).click();
     await waitUntil(() => openedUrls().length === 1, 'the sign-in address reaches the opener');
-    await cloud.control('POST', 'sign-in', { action });
+    await run.cloud.control('POST', 'sign-in', { action });
     await page.getByText('浏览器登录已过期或已取消').waitFor({ timeout: 15_000 });
     await page.getByRole('button', { name: '浏览器登录' }).waitFor();
     await context.close();
   });
 }
 
-// The app runs on its built-in cloud address here, as a shipped build does.
 test('a signed-in user switching to English stays signed in: the page and the backend name one service', async () => {
   const { context, page } = await openPage();
   await signIn(page, '岚舟测试');
-  const logStartLength = app.appLog().length;
+  const logStartLength = run.app.appLog().length;
   await page.getByRole('button', { name: '语言' }).click();
   await page.getByRole('menuitem', { name: 'English' }).click();
   const done = await waitUntil(
-    () => /applyLanguageChange done language=en api=(\S+) .*api_changed=(\w+)/.exec(app.appLog().slice(logStartLength)),
+    () => /applyLanguageChange done language=en api=(\S+) .*api_changed=(\w+)/.exec(run.app.appLog().slice(logStartLength)),
     'the switch to English is done',
   );
   const backendAddress = await page.evaluate(() => window.__QUORVIN_SHELL__.invoke('sync_ui_language', { language: 'en' }));

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, beforeEach, test } from 'node:test';
-import { invoke, launchBrowser, openApp, startApp, startDevCloud, waitUntil } from './harness.mjs';
+import { after, beforeEach, test } from 'node:test';
+import { invoke, waitUntil, withAppForFile } from './harness.mjs';
 import { solidPng } from './png.mjs';
 
 const folder = mkdtempSync(join(tmpdir(), 'qv-views-'));
@@ -13,30 +13,17 @@ const folder = mkdtempSync(join(tmpdir(), 'qv-views-'));
 const answers = { openFiles: [], pickFolder: [] };
 const queueDialog = (kind, answer) => {
   answers[kind].push(answer);
-  app.setDialogScript(answers);
+  run.app.setDialogScript(answers);
 };
 
-let app;
-let cloud;
-let browser;
+// No local engine is installed; cloud tasks run their steps in Debian's Python, against the
+// development cloud.
+const run = withAppForFile({ runtime: 'missing', dialogScript: answers, env: { QUORVIN_PYTHON: '/usr/bin/python3' } });
 
-before(async () => {
-  cloud = await startDevCloud();
-  // No local engine is installed; cloud tasks run their steps in Debian's Python, against the
-  // development cloud.
-  app = await startApp({ cloud, runtime: 'missing', dialogScript: answers, env: { QUORVIN_PYTHON: '/usr/bin/python3' } });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-  await cloud?.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+after(() => rmSync(folder, { recursive: true, force: true }));
 
 beforeEach(async () => {
-  await cloud.control('POST', 'reset');
+  await run.cloud.control('POST', 'reset');
 });
 
 function imageFile(name, colour = [200, 40, 40]) {
@@ -48,8 +35,7 @@ function imageFile(name, colour = [200, 40, 40]) {
 // A page whose backend commands are recorded; `fail` and `answer` replace chosen commands' replies.
 async function openPage({ locale = 'zh-CN', storage = {}, fail = {}, answer = {} } = {}) {
   const commands = [];
-  const { context, page } = await openApp(browser, app, {
-    cloud,
+  const { context, page } = await run.openPage({
     locale,
     async beforeLoad(context) {
       await context.route('**/__shell/invoke', async (route) => {
@@ -73,8 +59,8 @@ const openSection = (page, name) => page.locator('nav').getByRole('button', { na
 async function signIn(page, name = '云端用户') {
   await page.getByRole('button', { name: '浏览器登录' }).click();
   await page.getByRole('button', { name: '等待浏览器确认…' }).waitFor();
-  await waitUntil(async () => (await cloud.requests()).some((r) => r.path === '/auth/client-login/sessions'), 'a sign-in session exists');
-  await cloud.control('POST', 'sign-in', { action: 'confirm', name });
+  await waitUntil(async () => (await run.cloud.requests()).some((r) => r.path === '/auth/client-login/sessions'), 'a sign-in session exists');
+  await run.cloud.control('POST', 'sign-in', { action: 'confirm', name });
   await page.getByText(name).waitFor({ timeout: 20_000 });
 }
 
@@ -113,7 +99,7 @@ test('local tab: a file the backend cannot read shows the file-access message an
 test('cloud tab: the catalogue carries x-locale, and three covered images become three completed cloud tasks', async () => {
   const { context, page, commands } = await openPage({ storage: { 'quorvin.translation.createEngineTab': 'cloud' } });
   await page.getByText('每张约消耗 2 积分').waitFor();
-  const catalogue = (await cloud.requests()).find((r) => r.path === '/products/catalog');
+  const catalogue = (await run.cloud.requests()).find((r) => r.path === '/products/catalog');
   assert.equal(catalogue.headers.find(([name]) => name.toLowerCase() === 'x-locale')?.[1], 'zh-CN');
   await signIn(page);
   const paths = ['c1.png', 'c2.png', 'c3.png'].map((name, i) => imageFile(name, [i * 80, 100, 50]));
@@ -137,7 +123,7 @@ test('cloud tab: the catalogue carries x-locale, and three covered images become
 });
 
 test('cloud tab: a price above the balance shows both numbers and sends no command', async () => {
-  await cloud.control('POST', 'state', { debit: { cost: 1, skipped: false, balance: 5 } });
+  await run.cloud.control('POST', 'state', { debit: { cost: 1, skipped: false, balance: 5 } });
   const { context, page, names } = await openPage({ storage: { 'quorvin.translation.createEngineTab': 'cloud' } });
   await signIn(page);
   await page.getByText('积分 5').waitFor();
@@ -150,10 +136,10 @@ test('cloud tab: a price above the balance shows both numbers and sends no comma
 });
 
 test('a feature flag set off hides the engine switch and shows the local tab', async () => {
-  await cloud.control('POST', 'state', { feature_flags: { TRANSLATE_SHOW_ENGINE_TAB_SWITCH: 'false', TRANSLATE_SHOW_IMAGE_AI_EDIT: 'true' } });
+  await run.cloud.control('POST', 'state', { feature_flags: { TRANSLATE_SHOW_ENGINE_TAB_SWITCH: 'false', TRANSLATE_SHOW_IMAGE_AI_EDIT: 'true' } });
   const { context, page } = await openPage({ storage: { 'quorvin.translation.createEngineTab': 'cloud' } });
   await page.getByText('点击选择图片开始翻译').waitFor();
-  await waitUntil(async () => (await cloud.requests()).some((r) => r.path === '/products/runtime-env-configs'), 'the flags were asked for');
+  await waitUntil(async () => (await run.cloud.requests()).some((r) => r.path === '/products/runtime-env-configs'), 'the flags were asked for');
   await page.waitForTimeout(500);
   assert.equal(await page.getByRole('radio', { name: /云端 AI 高质量/ }).count(), 0);
   assert.equal(await page.getByRole('button', { name: '创建云端任务' }).count(), 0);

@@ -3,24 +3,23 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { startEditorApp } from './editor_project.mjs';
+import { after, test } from 'node:test';
+import { withAppForFile } from './harness.mjs';
 
-let env;
 let project;
 let other;
 const out = mkdtempSync(join(tmpdir(), 'qv-exports-'));
 
-before(async () => {
-  // The export test answers three save dialogs and cancels the fourth.
-  env = await startEditorApp(['scan.page1.png', 'second.png'], { saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] });
-  [project, other] = env.projects;
+// The export test answers three save dialogs and cancels the fourth.
+const env = withAppForFile({
+  projects: ['scan.page1.png', 'second.png'],
+  dialogScript: { saveFile: [join(out, 'e.png'), join(out, 'e.jpg'), join(out, 'e.webp'), null] },
+  prepare: ({ projects }) => {
+    [project, other] = projects;
+  },
 });
 
-after(async () => {
-  await env?.stop();
-  rmSync(out, { recursive: true, force: true });
-});
+after(() => rmSync(out, { recursive: true, force: true }));
 
 const openEditor = (state) => env.openEditor(project.id, { viewport: { width: 1400, height: 900 }, state });
 

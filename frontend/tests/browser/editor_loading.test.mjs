@@ -3,26 +3,21 @@
 // canvas library is in.
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { startEditorApp } from './editor_project.mjs';
-import { waitUntil } from './harness.mjs';
+import { test } from 'node:test';
+import { waitUntil, withAppForFile } from './harness.mjs';
 
-let env;
 let project;
-
-before(async () => {
-  env = await startEditorApp(['page.png']);
-  [project] = env.projects;
-  const document = JSON.parse(readFileSync(project.projectJsonPath, 'utf8'));
-  document.canvas.children.push(
-    { tag: 'Text', id: 'text-bold', text: '你好，世界', fontFamily: 'alibaba-puhuiti', fontWeight: 'bold', fontSize: 60, x: 40, y: 40 },
-    { tag: 'Text', id: 'text-plain', text: '再见', fontFamily: 'youshe-biaotihei', fontSize: 60, x: 40, y: 200 },
-  );
-  writeFileSync(project.projectJsonPath, JSON.stringify(document));
-});
-
-after(async () => {
-  await env?.stop();
+const env = withAppForFile({
+  projects: ['page.png'],
+  prepare: ({ projects }) => {
+    [project] = projects;
+    const document = JSON.parse(readFileSync(project.projectJsonPath, 'utf8'));
+    document.canvas.children.push(
+      { tag: 'Text', id: 'text-bold', text: '你好，世界', fontFamily: 'alibaba-puhuiti', fontWeight: 'bold', fontSize: 60, x: 40, y: 40 },
+      { tag: 'Text', id: 'text-plain', text: '再见', fontFamily: 'youshe-biaotihei', fontSize: 60, x: 40, y: 200 },
+    );
+    writeFileSync(project.projectJsonPath, JSON.stringify(document));
+  },
 });
 
 const fontFile = (url) => decodeURIComponent(new URL(url).pathname).match(/\/fonts\/editor\/([^/]+)$/)?.[1];

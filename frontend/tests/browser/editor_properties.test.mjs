@@ -3,20 +3,15 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { startEditorApp } from './editor_project.mjs';
-import { invoke } from './harness.mjs';
+import { test } from 'node:test';
+import { invoke, withAppForFile } from './harness.mjs';
 
-let env;
 let project;
-
-before(async () => {
-  env = await startEditorApp(['props.png']);
-  [project] = env.projects;
-});
-
-after(async () => {
-  await env?.stop();
+const env = withAppForFile({
+  projects: ['props.png'],
+  prepare: ({ projects }) => {
+    [project] = projects;
+  },
 });
 
 const openEditor = () => env.openEditor(project.id, { viewport: { width: 1500, height: 950 } });

@@ -1,23 +1,15 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { BUILT_PAGE, launchBrowser, openApp, serveStatic, waitUntil, withApp } from './harness.mjs';
-
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+import { describe, test } from 'node:test';
+import { BUILT_PAGE, launchBrowser, serveStatic, waitUntil, withApp } from './harness.mjs';
 
 const PROGRESS_TEXTS = /正在连接下载服务器…|正在下载运行环境…|正在解压运行环境…|正在安装运行环境/;
 
 describe('first-run setup', () => {
   test('a bundle that answers 404 fails with retry; once served, the setup installs it and opens the views', { timeout: 600_000 }, async () => {
-    await withApp({ runtime: 'missing', publishBundle: true }, async ({ app, cloud }) => {
+    await withApp({ runtime: 'missing', publishBundle: true }, async ({ cloud, openPage }) => {
       const published = (await cloud.state()).bundle;
       await cloud.setState({ bundle: { ...published, path: null } });
-      const { context, page } = await openApp(browser, app, { cloud });
+      const { context, page } = await openPage();
       await page.getByRole('heading', { name: '环境检测' }).waitFor({ timeout: 60_000 });
       const alert = page.getByRole('alert');
       await alert.getByText('运行环境安装失败').waitFor({ timeout: 60_000 });
@@ -42,8 +34,8 @@ describe('first-run setup', () => {
 
 describe('main layout', () => {
   test('with the runtime present the views open at once, and switching sections replaces the history entry', { timeout: 180_000 }, async () => {
-    await withApp({}, async ({ app, cloud }) => {
-      const { context, page } = await openApp(browser, app, { cloud });
+    await withApp({}, async ({ openPage }) => {
+      const { context, page } = await openPage();
       await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
       assert.equal(await page.getByRole('heading', { name: '环境检测' }).count(), 0);
       const base = new URL(page.url()).pathname;
@@ -63,8 +55,8 @@ describe('main layout', () => {
   });
 
   test('a stored light theme under a dark system starts light; choosing dark sets the dark class', { timeout: 180_000 }, async () => {
-    await withApp({}, async ({ app, cloud }) => {
-      const { context, page } = await openApp(browser, app, { cloud, colorScheme: 'dark' });
+    await withApp({}, async ({ openPage }) => {
+      const { context, page } = await openPage({ colorScheme: 'dark' });
       await page.getByRole('button', { name: '新建' }).waitFor({ timeout: 30_000 });
       assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true, 'no stored theme follows the system');
       await page.evaluate(() => localStorage.setItem('quorvin-translate-theme', 'light'));
@@ -85,8 +77,8 @@ describe('main layout', () => {
 
 describe('UI language', () => {
   test('zh-HK starts in zh-TW; English re-renders at once, is stored and logged, and survives a reload', { timeout: 180_000 }, async () => {
-    await withApp({}, async ({ app, cloud }) => {
-      const { context, page } = await openApp(browser, app, { cloud, locale: 'zh-HK' });
+    await withApp({}, async ({ app, openPage }) => {
+      const { context, page } = await openPage({ locale: 'zh-HK' });
       const logo = page.getByRole('img', { name: '嵐舟翻譯' });
       await logo.waitFor({ timeout: 30_000 });
       assert.equal(await logo.getAttribute('src'), './logo-light-int.webp');
@@ -128,8 +120,8 @@ describe('release dialog', () => {
       createdAt: 0,
       updatedAt: 0,
     };
-    await withApp({ cloudState: { release_check: { hasUpdate: true, release } } }, async ({ app, cloud }) => {
-      const { context, page } = await openApp(browser, app, { cloud });
+    await withApp({ cloudState: { release_check: { hasUpdate: true, release } } }, async ({ app, openPage }) => {
+      const { context, page } = await openPage();
       const dialog = page.getByRole('dialog', { name: '发现新版本（需更新）' });
       await dialog.waitFor({ timeout: 30_000 });
       await dialog.getByText('版本 9.9.9', { exact: true }).waitFor();
@@ -169,6 +161,7 @@ describe('release dialog', () => {
 describe('outside the shell', () => {
   test('the page served by a plain file server opens its views at once', { timeout: 60_000 }, async () => {
     const files = await serveStatic(BUILT_PAGE);
+    const browser = await launchBrowser();
     try {
       const context = await browser.newContext({ locale: 'en-US' });
       const page = await context.newPage();
@@ -179,6 +172,7 @@ describe('outside the shell', () => {
       assert.equal(await page.getByRole('status').count(), 0, 'no engine status outside the shell');
       await context.close();
     } finally {
+      await browser.close();
       await files.stop();
     }
   });

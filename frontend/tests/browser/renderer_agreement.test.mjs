@@ -8,8 +8,8 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
-import { startEditorApp } from './editor_project.mjs';
+import { after, test } from 'node:test';
+import { withAppForFile } from './harness.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const EXPORT_SCRIPT = resolve(HERE, '../../../python/scripts/export_translated.py');
@@ -62,15 +62,10 @@ const DOCUMENTS = {
   ],
 };
 
-let env;
+const pages = Object.keys(DOCUMENTS).map((_, i) => i);
+const env = withAppForFile({ projects: pages.map((i) => `page${i}.png`), dialogScript: { saveFile: pages.map((i) => join(out, `editor-${i}.png`)) } });
 
-before(async () => {
-  const names = Object.keys(DOCUMENTS);
-  env = await startEditorApp(names.map((name, i) => `page${i}.png`), { saveFile: names.map((_, i) => join(out, `editor-${i}.png`)) });
-});
-
-after(async () => {
-  await env?.stop();
+after(() => {
   if (!process.env.QV_KEEP_RENDERS) rmSync(out, { recursive: true, force: true });
   else console.log(`renders kept in ${out}`);
 });

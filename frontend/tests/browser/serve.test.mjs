@@ -1,19 +1,8 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, startApp } from './harness.mjs';
+import { test } from 'node:test';
+import { withAppForFile } from './harness.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp({ runtime: 'missing' });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const run = withAppForFile({ runtime: 'missing' });
 
 // Every answer a page got, and any request that failed outright.
 function recordLoads(page) {
@@ -24,13 +13,13 @@ function recordLoads(page) {
 }
 
 test('the token visit leads to a secret base without a cookie', async () => {
-  const context = await browser.newContext({ locale: 'zh-CN' });
+  const context = await run.browser.newContext({ locale: 'zh-CN' });
   const page = await context.newPage();
   const violations = [];
   page.on('console', (message) => {
     if (/Content Security Policy/.test(message.text())) violations.push(message.text());
   });
-  const response = await page.goto(app.url);
+  const response = await page.goto(run.app.url);
   const address = new URL(page.url());
   assert.equal(address.search, '', 'the token leaves the address after the first visit');
   assert.match(address.pathname, /^\/t\/[0-9a-f]{32}\/$/);
@@ -57,12 +46,12 @@ test('the token visit leads to a secret base without a cookie', async () => {
 });
 
 test('deep addresses under the secret base load with all their files', async () => {
-  const first = await browser.newPage();
-  await first.goto(app.url);
+  const first = await run.browser.newPage();
+  await first.goto(run.app.url);
   const base = first.url();
   await first.close();
 
-  const context = await browser.newContext({ locale: 'zh-CN' });
+  const context = await run.browser.newContext({ locale: 'zh-CN' });
   const page = await context.newPage();
   const loads = recordLoads(page);
   await page.goto(base + 'editor/project-7');
@@ -70,7 +59,7 @@ test('deep addresses under the secret base load with all their files', async () 
   await page.getByText('未找到项目').waitFor();
   await page.evaluate(() => document.fonts.ready);
   // Only the app's own files count: the page's cloud requests have no network here.
-  const own = (url) => url.startsWith(app.origin);
+  const own = (url) => url.startsWith(run.app.origin);
   assert.deepEqual(loads.failed.filter(own), []);
   assert.deepEqual(loads.answers.filter((a) => own(a.url) && a.status >= 400), []);
   assert.ok(loads.answers.some((a) => a.url.startsWith(base + 'assets/') && a.url.endsWith('.js')));
@@ -85,8 +74,8 @@ test('deep addresses under the secret base load with all their files', async () 
 });
 
 test('the bridge rejects with the plain error text and gates shell operations', async () => {
-  const page = await browser.newPage();
-  await page.goto(app.url);
+  const page = await run.browser.newPage();
+  await page.goto(run.app.url);
   const result = await page.evaluate(async () => {
     const shell = window.__QUORVIN_SHELL__;
     const unknown = await shell.invoke('no_such_command').catch((e) => e);
@@ -103,9 +92,9 @@ test('the bridge rejects with the plain error text and gates shell operations', 
 });
 
 test('a page without the token gets nothing', async () => {
-  const context = await browser.newContext();
+  const context = await run.browser.newContext();
   const page = await context.newPage();
-  const response = await page.goto(app.origin + '/');
+  const response = await page.goto(run.app.origin + '/');
   assert.equal(response.status(), 403);
   await context.close();
 });

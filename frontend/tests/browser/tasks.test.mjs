@@ -5,12 +5,10 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launchBrowser, openApp, waitUntil, withApp } from './harness.mjs';
+import { invoke, waitUntil, withApp } from './harness.mjs';
 
-let browser;
 let images;
 before(async () => {
-  browser = await launchBrowser();
   images = mkdtempSync(join(tmpdir(), 'qv-task-images-'));
   // Posters with printed words, so the real engine has text to find.
   execFileSync('/usr/bin/python3', [
@@ -27,17 +25,14 @@ for i in range(1, 26):
     images,
   ]);
 });
-after(async () => {
-  await browser?.close();
-  rmSync(images, { recursive: true, force: true });
-});
+after(() => rmSync(images, { recursive: true, force: true }));
 
 const poster = (n) => join(images, `poster-${String(n).padStart(2, '0')}.png`);
 
 // The app on a development cloud with its page open, once the page is usable.
 function withPage(options, body) {
-  return withApp(options, async ({ app, cloud }) => {
-    const { context, page } = await openApp(browser, app, { cloud, viewport: { width: 1280, height: 900 } });
+  return withApp(options, async ({ app, openPage }) => {
+    const { context, page } = await openPage({ viewport: { width: 1280, height: 900 } });
     try {
       await page.getByRole('button', { name: '任务' }).waitFor({ timeout: 60_000 });
       await body({ app, page });

@@ -45,7 +45,7 @@ struct TestPaths {
         fs::path const resources = root / "resources";
         fs::create_directories(data_dir);
         fs::create_directories(resources / "python");
-        fs::copy(fs::path(QV_SOURCE_DIR) / "tests/commands/bodies/fake_python", resources / "python",
+        fs::copy(fs::path(QV_TEST_FIXTURES_DIR) / "python", resources / "python",
             fs::copy_options::recursive);
         (void)set_env_var("QUORVIN_PYTHON", "/usr/bin/python3");
         auto set = set_app_paths(AppPaths {data_dir, root / "dev" / "src", resources});

@@ -106,14 +106,14 @@ TEST_F(Projects, TheFirstLookupRendersTheCoverAndLaterOnesReuseTheProject)
 
 TEST_F(Projects, AFailedCoverRenderCreatesNoProject)
 {
-    auto task = completed_task(R"({"FAIL_EXPORT":true})");
+    auto task = completed_task(R"({"exportError":"render failed on purpose\n"})");
     EXPECT_EQ(fails("get_project_for_task", {{"taskId", task.id}}), "render failed on purpose\n");
     EXPECT_EQ(ok("list_projects"), json::array());
 }
 
 TEST_F(Projects, ASlowCoverRenderBlocksNoOtherCommand)
 {
-    auto slow = completed_task(R"({"SLOW_EXPORT":true})");
+    auto slow = completed_task(R"({"holdExport":true})");
     auto other = insert_task("other.png");
     fs::path const folder(slow.work_dir);
     auto const sent = std::chrono::steady_clock::now();
@@ -142,7 +142,7 @@ TEST_F(Projects, ASlowCoverRenderBlocksNoOtherCommand)
 
 TEST_F(Projects, LookupsDuringARenderShareItsProjectAndADeletedTaskGetsNone)
 {
-    auto slow = completed_task(R"({"SLOW_EXPORT":true})");
+    auto slow = completed_task(R"({"holdExport":true})");
     auto first = send_lookup(slow.id);
     auto second = send_lookup(slow.id);
     wait_for_render(slow);
@@ -158,7 +158,7 @@ TEST_F(Projects, LookupsDuringARenderShareItsProjectAndADeletedTaskGetsNone)
     EXPECT_EQ(renders(slow), 1);
 
     // The task goes while its cover renders: no project for it, and the next lookup is not held up.
-    auto doomed = completed_task(R"({"SLOW_EXPORT":true})");
+    auto doomed = completed_task(R"({"holdExport":true})");
     auto orphan = send_lookup(doomed.id);
     wait_for_render(doomed);
     ok("delete_translation_task", {{"taskId", doomed.id}});
@@ -218,7 +218,7 @@ TEST_F(Projects, SavingWithoutPngRendersTheCoverFromTheNewDocument)
     EXPECT_EQ(renders(task), 2);
     save(project["id"], "{}");
     EXPECT_EQ(renders(task), 3);
-    EXPECT_EQ(read_file(fs::path(task.work_dir) / "cover.png"), "\x89PNG rendered");
+    EXPECT_EQ(read_file(fs::path(task.work_dir) / "cover.png"), "RENDERED ");
 }
 
 TEST_F(Projects, SavingCopiesTheCoverOverTheExportedFileWhileItExists)
@@ -240,8 +240,8 @@ TEST_F(Projects, ACoverFailureStillSavesTheDocument)
 {
     auto task = completed_task();
     auto project = ok("get_project_for_task", {{"taskId", task.id}});
-    auto saved = save(project["id"], R"({"FAIL_EXPORT":1})");
-    EXPECT_EQ(read_file(*task.project_json_path), R"({"FAIL_EXPORT":1})");
+    auto saved = save(project["id"], R"({"exportError":"render failed on purpose"})");
+    EXPECT_EQ(read_file(*task.project_json_path), R"({"exportError":"render failed on purpose"})");
     EXPECT_EQ(saved["sourceImagePath"], project["sourceImagePath"]);
 
     // A project without a cover yet gets the work folder's cover path all the same.
@@ -252,7 +252,7 @@ TEST_F(Projects, ACoverFailureStillSavesTheDocument)
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE((*db.value()).execute("UPDATE projects SET source_image_path = NULL").ok());
     }
-    auto bare_saved = save(bare_project.id, R"({"FAIL_EXPORT":1})");
+    auto bare_saved = save(bare_project.id, R"({"exportError":"render failed on purpose"})");
     EXPECT_EQ(bare_saved["sourceImagePath"], (fs::path(bare.work_dir) / "cover.png").string());
 }
 

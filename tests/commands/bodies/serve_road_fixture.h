@@ -34,7 +34,7 @@ protected:
         fs::create_hard_link(QV_APP_EXECUTABLE, app / "QuorvinTranslate", linked);
         if (linked)
             fs::copy_file(QV_APP_EXECUTABLE, app / "QuorvinTranslate");
-        fs::copy(fs::path(QV_SOURCE_DIR) / "tests/engine/fixtures/python", app / "resources" / "python",
+        fs::copy(fs::path(QV_TEST_FIXTURES_DIR) / "python", app / "resources" / "python",
             fs::copy_options::recursive);
 
         data_dir = root / "programdata" / "com.quorvin.translate";

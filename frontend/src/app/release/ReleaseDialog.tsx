@@ -3,8 +3,8 @@ import { useMemo, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { openUrl } from '../../backend/nativeShell';
 import type { AppReleaseInfo } from '../../backend/records';
-import { Button } from '../ui/Button';
-import { DIALOG_BACKDROP, DIALOG_DESCRIPTION, DIALOG_TITLE } from '../ui/dialogParts';
+import { Button } from '../../ui/Button';
+import { DIALOG_BACKDROP, DIALOG_DESCRIPTION, DIALOG_TITLE } from '../../ui/dialogParts';
 import { formatPublishedAt, sanitizeReleaseNotes } from './releaseNotes';
 
 interface Props {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { EngineWarmupStatus } from '../../backend/records';
-import { engineDotState } from './EngineStatusBox';
+import { engineDotState } from '../../chrome/EngineStatusBox';
 import { wholePercent } from './setupProgress';
 import { needsSetupFor } from './useRuntimeGate';
 

@@ -13,11 +13,11 @@ import {
   type NodeJson,
   type ShapeType,
   type TextPreset,
-} from './elements';
+} from '../model/elements';
 import { DEFAULT_TEXT_FONT_ID, type FontRules } from './fontRules';
 import type { IUI } from '../canvas/leaferModules';
-import { alignedPosition, type CanvasAlign } from '../properties/canvasAlign';
-import { changeToNode, type ElementChange } from '../properties/elementProperties';
+import { alignedPosition, type CanvasAlign } from '../model/canvasAlign';
+import { changeToNode, type ElementChange } from '../model/elementProperties';
 
 // What an action may touch. The controller provides it; actions never hold state of their own.
 export interface ActionContext {

@@ -1,51 +1,24 @@
-import { PageScene, type ExportFormat } from '../canvas/pageScene';
-import type { PageSettings } from '../document';
-import type { Theme } from '../canvas/pageStyle';
 import { naturalSize } from '../canvas/naturalSize';
-import { pageImageSettled } from '../canvas/warmup';
-import { scaledType, cornerFactor, type TextMetrics } from '../canvas/cornerResize';
+import { PageScene, type ExportFormat } from '../canvas/pageScene';
+import type { Theme } from '../canvas/pageStyle';
 import type { ZoomMode } from '../canvas/zoomFit';
-import type { IText, IUI } from '../canvas/leaferModules';
+import type { PageSettings } from '../document';
+import type { NodeJson } from '../model/elements';
+import { openingPage } from '../model/pageFrame';
+import { Clipboard } from './clipboard';
+import { CornerScaling } from './cornerScaling';
 import { ACTIONS, changeKind, Undo, type ActionArgs, type ActionContext, type ActionName } from './editorActions';
+import type { EditorHost } from './editorHost';
 import type { EditorInput } from './editorInput';
 import { EditorStore } from './editorState';
-import { pasteFrom, TEXT_DEFAULTS, type NodeJson } from './elements';
-import type { FontRules } from './fontRules';
-import { EMPTY_HISTORY, Entry, Force, record, step } from './history';
-import { layerEntries } from './layers';
+import { EMPTY_HISTORY, Force } from './history';
+import { PageHistory } from './pageHistory';
+import { applyZoom, fitPage, readLayers, readSelected } from './sceneReadings';
 import { pageFontUses } from './pageFonts';
-import { readElement } from '../properties/elementProperties';
+import { applyTextDefaults, loadCatalogueLater, normalizeFonts } from './pageTexts';
 import { dialogOpen, isTypingTarget, shortcutFor } from './shortcuts';
 import { waitForArea } from './waitForArea';
-
-// The editor's way back to the project: saving, exporting, asking and telling the user.
-export interface EditorHost {
-  assetBase: string;
-  fonts: FontRules;
-  settings(): PageSettings;
-  replaceSettings(settings: PageSettings): void;
-  confirmDeleteBaseImage(): Promise<boolean>;
-  saveProject(page: NodeJson, coverPng: Blob | undefined): Promise<void>;
-  saveExport(image: Blob, format: ExportFormat): Promise<void>;
-  reportSaveFailure(error: unknown): void;
-}
-
-// What one history entry holds: the page and its settings. The rulers are a view choice, not an edit.
-interface Snapshot {
-  page: NodeJson;
-  settings: PageSettings;
-}
-
-// WebKitGTK has no idle callback; a pause after the first paint serves there.
-function whenIdle(work: () => void): void {
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(work, { timeout: 5000 });
-  else setTimeout(work, 1500);
-}
-
-function walkTexts(node: IUI, visit: (text: IText) => void): void {
-  if (node.tag === 'Text') visit(node as IText);
-  (node.children as IUI[] | undefined)?.forEach((child) => walkTexts(child, visit));
-}
+import { watchArea } from './watchArea';
 
 // One per editor view: owns the scene of the open project, its history and the clipboard, and applies
 // every action in one place together with its undo policy.
@@ -53,13 +26,12 @@ export class EditorController {
   readonly store = new EditorStore();
   private scene?: PageScene;
   private generation = 0;
-  private clipboard: NodeJson | null = null;
-  private corner?: { node: IText; start: TextMetrics };
+  private readonly clipboard = new Clipboard();
+  private readonly corner = new CornerScaling();
+  private readonly history = new PageHistory(this.store);
   private stopWatching?: () => void;
-  // An open gesture, with the history index and the kind of the change it recorded last.
-  private gesture?: { index?: number; kind?: string };
 
-  constructor(private readonly host: EditorHost) {}
+  constructor(readonly host: EditorHost) {}
 
   private get ready(): PageScene | undefined {
     return this.store.get().ready ? this.scene : undefined;
@@ -91,17 +63,9 @@ export class EditorController {
       if (!current()) return;
       if (natural) ({ width, height } = natural);
     }
-    if (input.initialCanvas) {
-      const stored = input.initialCanvas;
-      scene.loadPage({ tag: 'Frame', width: Number(stored.width) || width, height: Number(stored.height) || height, editable: false, hitChildren: true, children: (stored.children as NodeJson[]) ?? [] });
-    } else {
-      scene.loadPage({
-        tag: 'Frame', width, height, editable: true, hitChildren: true,
-        children: [{ tag: 'Image', id: 'editor-image', name: input.fileName, url: input.imageUrl, x: 0, y: 0, width, height, editable: false, draggable: false, hittable: true, locked: true }],
-      });
-    }
-    this.normalizeFonts(false);
-    this.applyTextDefaults();
+    scene.loadPage(openingPage(input.initialCanvas, { url: input.imageUrl, name: input.fileName }, width, height));
+    normalizeFonts(scene, fonts, false);
+    applyTextDefaults(scene);
     scene.applySettings(settings);
     this.patchSettings(scene.pageSize());
     scene.resizeView();
@@ -112,25 +76,20 @@ export class EditorController {
 
     scene.listen({
       selectionChanged: () => this.selectionChanged(),
-      cornerDragStarted: () => this.cornerStarted(),
-      transformDragged: () => this.cornerDragged(),
+      cornerDragStarted: () => this.corner.start(this.scene),
+      transformDragged: () => this.corner.drag(this.scene),
       transformDragEnded: () => this.dragEnded(),
       innerEditorClosed: () => this.dragEnded(),
     });
     scene.app.tree.on('zoom', () => this.store.update({ zoomScale: scene.scale() }));
-    this.stopWatching = this.watchArea(container, scene);
+    this.stopWatching = watchArea(container, () => {
+      scene.resizeView();
+      if (this.store.get().zoomMode === 'auto') this.fit();
+    });
     scene.rearmHitTesting();
     this.store.update({ ready: true, zoomMode: 'auto', zoomScale: scene.scale() });
 
-    // The rest of the catalogue follows once the page and its picture are in and the webview is idle;
-    // a text that moved to a font meanwhile (undo, a pick) is measured again once every font is in.
-    await pageImageSettled();
-    if (!current()) return;
-    await new Promise<void>((resolve) => whenIdle(resolve));
-    if (!current()) return;
-    await fonts.preloadAll();
-    if (!current()) return;
-    walkTexts(scene.page as unknown as IUI, (text) => text.forceUpdate('fontFamily'));
+    await loadCatalogueLater(scene, fonts, current);
   }
 
   close(): void {
@@ -138,8 +97,8 @@ export class EditorController {
     this.stopWatching = undefined;
     this.scene?.destroy();
     this.scene = undefined;
-    this.corner = undefined;
-    this.gesture = undefined;
+    this.corner.end();
+    this.history.endGesture();
     this.store.update({ ready: false, layers: [], history: EMPTY_HISTORY, selectedLayerId: null, selectedElement: null });
   }
 
@@ -157,57 +116,34 @@ export class EditorController {
     this.restore('undo');
   }
 
-  // Between these two calls a change of the same kind as the one before replaces its entry, so a
-  // slider drag or a held spin button is one undo step, while a field committed by the same press
-  // keeps a step of its own.
+  redo(): void {
+    this.restore('redo');
+  }
+
   beginGesture(): void {
-    this.gesture ??= {};
+    this.history.beginGesture();
   }
 
   endGesture(): void {
-    this.gesture = undefined;
-  }
-
-  redo(): void {
-    this.restore('redo');
+    this.history.endGesture();
   }
 
   setTheme(theme: Theme): void {
     this.scene?.setTheme(theme, this.host.settings().showRulers === true);
   }
 
-  async saveProject(): Promise<void> {
-    const scene = this.ready;
-    if (!scene || this.store.get().isSaving) return;
-    const keep = this.store.get().selectedLayerId;
-    this.store.update({ isSaving: true });
-    try {
-      scene.select(undefined);
+  saveProject(): Promise<void> {
+    return this.whileSaving(async (scene) => {
       const cover = await scene.exportPage('png');
       await this.host.saveProject(this.pageForSave(scene), cover);
-      if (keep) scene.select(scene.find(keep));
-    } catch (error) {
-      this.host.reportSaveFailure(error);
-    } finally {
-      this.store.update({ isSaving: false });
-    }
+    });
   }
 
-  async exportImage(format: ExportFormat): Promise<void> {
-    const scene = this.ready;
-    if (!scene || this.store.get().isSaving) return;
-    const keep = this.store.get().selectedLayerId;
-    this.store.update({ isSaving: true });
-    try {
-      scene.select(undefined);
+  exportImage(format: ExportFormat): Promise<void> {
+    return this.whileSaving(async (scene) => {
       await this.host.saveProject(this.pageForSave(scene), undefined);
       await this.host.saveExport(await scene.exportPage(format), format);
-      if (keep) scene.select(scene.find(keep));
-    } catch (error) {
-      this.host.reportSaveFailure(error);
-    } finally {
-      this.store.update({ isSaving: false });
-    }
+    });
   }
 
   // Window key handling; answers whether the key was the editor's.
@@ -227,12 +163,16 @@ export class EditorController {
       case 'redo':
         this.redo();
         break;
-      case 'copy':
-        this.copySelection();
+      case 'copy': {
+        const node = scene.selected();
+        if (node) this.clipboard.copy(node.toJSON() as NodeJson);
         break;
-      case 'paste':
-        this.paste();
+      }
+      case 'paste': {
+        const copy = this.clipboard.next();
+        if (copy) void this.dispatch('pasteCopy', copy);
         break;
+      }
       case 'save':
         void this.saveProject();
         break;
@@ -240,16 +180,21 @@ export class EditorController {
     return true;
   }
 
-  private copySelection(): void {
-    const node = this.ready?.selected();
-    if (node) this.clipboard = structuredClone(node.toJSON() as NodeJson);
-  }
-
-  private paste(): void {
-    if (!this.clipboard) return;
-    const { copy, clipboard } = pasteFrom(this.clipboard);
-    this.clipboard = clipboard;
-    void this.dispatch('pasteCopy', copy);
+  // The selection is taken off for the saved picture and put back after.
+  private async whileSaving(work: (scene: PageScene) => Promise<void>): Promise<void> {
+    const scene = this.ready;
+    if (!scene || this.store.get().isSaving) return;
+    const keep = this.store.get().selectedLayerId;
+    this.store.update({ isSaving: true });
+    try {
+      scene.select(undefined);
+      await work(scene);
+      if (keep) scene.select(scene.find(keep));
+    } catch (error) {
+      this.host.reportSaveFailure(error);
+    } finally {
+      this.store.update({ isSaving: false });
+    }
   }
 
   private context(scene: PageScene): ActionContext {
@@ -262,7 +207,7 @@ export class EditorController {
       confirmDeleteBaseImage: () => this.host.confirmDeleteBaseImage(),
       applyZoom: (mode) => this.applyZoom(mode),
       afterNodeChange: () => {
-        this.applyTextDefaults();
+        applyTextDefaults(scene);
         scene.rearmHitTesting();
         this.refreshLayers();
       },
@@ -275,50 +220,32 @@ export class EditorController {
     this.host.replaceSettings({ ...this.host.settings(), ...patch });
   }
 
-  // A zoom step changes the scale and keeps the mode shown; a mode is remembered.
   private applyZoom(mode: ZoomMode | 'in' | 'out' = this.store.get().zoomMode): void {
-    const scene = this.scene;
-    if (!scene) return;
-    scene.zoom(mode);
-    const zoomScale = scene.scale();
-    this.store.update(mode === 'in' || mode === 'out' ? { zoomScale } : { zoomMode: mode, zoomScale });
+    if (this.scene) applyZoom(this.store, this.scene, mode);
   }
 
   private fit(): void {
-    this.scene?.resizeView();
-    this.scene?.zoom('auto');
-    if (this.scene) this.store.update({ zoomScale: this.scene.scale() });
+    if (this.scene) fitPage(this.store, this.scene);
   }
 
   private snapshot(force = Force.No, kind?: string): void {
     const scene = this.scene;
     if (!scene) return;
-    this.applyTextDefaults();
-    const { showRulers: _view, ...settings } = this.host.settings();
-    const text = JSON.stringify({ page: scene.pageJson(), settings } satisfies Snapshot);
-    const before = this.store.get().history;
-    const gesture = this.gesture;
-    const continues = gesture?.index !== undefined && gesture.index === before.index && kind !== undefined && gesture.kind === kind;
-    const history = record(before, text, force, continues ? Entry.ReplaceCurrent : Entry.New);
-    if (history !== before) {
-      if (gesture) Object.assign(gesture, { index: history.index, kind });
-      this.store.update({ history });
-    }
+    applyTextDefaults(scene);
+    this.history.record(scene.pageJson(), this.host.settings(), force, kind);
     this.refreshLayers();
   }
 
   private restore(direction: 'undo' | 'redo'): void {
     const scene = this.ready;
-    const moved = scene && step(this.store.get().history, direction);
+    const moved = scene && this.history.step(direction, this.host.settings().showRulers);
     if (!scene || !moved) return;
-    const snapshot = JSON.parse(moved.snapshot) as Snapshot;
-    const { showRulers } = this.host.settings();
-    const settings = showRulers === undefined ? snapshot.settings : { ...snapshot.settings, showRulers };
+    const { page, settings } = moved.snapshot;
     scene.select(undefined);
-    scene.restorePage(snapshot.page);
+    scene.restorePage(page);
     this.host.replaceSettings(settings);
-    this.normalizeFonts();
-    this.applyTextDefaults();
+    normalizeFonts(scene, this.host.fonts);
+    applyTextDefaults(scene);
     scene.applySettings(settings);
     scene.rearmHitTesting();
     this.store.update({ history: moved.history, selectedLayerId: null });
@@ -327,92 +254,27 @@ export class EditorController {
   }
 
   private refreshLayers(): void {
-    const children = this.scene?.children() ?? [];
-    const layers = layerEntries(children.map((c) => ({ tag: String(c.tag), id: c.id, name: c.name, visible: c.visible !== false && c.visible !== 0, locked: c.locked === true })));
-    this.store.update({ layers, layersVersion: this.store.get().layersVersion + 1 });
-    this.refreshSelected();
-  }
-
-  private refreshSelected(): void {
-    const node = this.scene?.selected();
-    this.store.update({ selectedElement: node ? readElement(node.toJSON() as NodeJson, this.host.fonts) : null });
+    readLayers(this.store, this.scene, this.host.fonts);
   }
 
   private selectionChanged(): void {
     const node = this.scene?.selected();
     this.store.update({ selectedLayerId: node?.id ?? null });
-    this.refreshSelected();
+    readSelected(this.store, this.scene, this.host.fonts);
     this.scene?.rearmHitTesting();
-  }
-
-  private applyTextDefaults(): void {
-    if (this.scene) walkTexts(this.scene.page as unknown as IUI, (text) => text.set(TEXT_DEFAULTS as never));
-  }
-
-  // `load`: whether a font that a text moves to still has to be loaded.
-  private normalizeFonts(load = true): void {
-    const { fonts } = this.host;
-    if (!this.scene) return;
-    walkTexts(this.scene.page as unknown as IUI, (text) => {
-      if (!text.fontFamily) return;
-      const id = fonts.normalizedId(String(text.fontFamily), String(text.text ?? ''));
-      const family = fonts.family(id);
-      if (family !== text.fontFamily) {
-        text.fontFamily = family;
-        if (load) void fonts.ensureLoaded(id);
-      }
-    });
-  }
-
-  private cornerStarted(): void {
-    const selected = this.scene?.selected();
-    this.corner = undefined;
-    if (!selected || selected.tag !== 'Text') return;
-    const node = selected as IText;
-    const box = node.boxBounds;
-    const width = Number(node.width ?? box.width);
-    const height = Number(node.height ?? box.height);
-    if (!(width > 0 && height > 0)) return;
-    this.corner = { node, start: { width, height, fontSize: Number(node.fontSize ?? 12), lineHeight: node.lineHeight, letterSpacing: node.letterSpacing } };
-  }
-
-  private cornerDragged(): void {
-    const corner = this.corner;
-    if (!corner) return;
-    const box = corner.node.boxBounds;
-    const factor = cornerFactor(corner.start, { width: Number(corner.node.width ?? box.width), height: Number(corner.node.height ?? box.height) });
-    if (factor === undefined) return;
-    corner.node.set(scaledType(corner.start, factor));
-    this.scene?.editor.updateEditBox();
   }
 
   // A drag on the canvas or the inline text editor has changed the page; it is recorded as an action.
   private dragEnded(): void {
     if (!this.scene) return;
-    this.cornerDragged();
-    this.corner = undefined;
+    this.corner.drag(this.scene);
+    this.corner.end();
     void this.dispatch('finishCanvasEdit');
   }
 
   // Saved documents get their pictures and fonts from the page as it is now.
   private pageForSave(scene: PageScene): NodeJson {
-    this.applyTextDefaults();
+    applyTextDefaults(scene);
     return scene.pageJson();
-  }
-
-  private watchArea(container: HTMLElement, scene: PageScene): () => void {
-    let last = `${container.clientWidth}x${container.clientHeight}`;
-    let frame = 0;
-    const tick = () => {
-      const size = `${container.clientWidth}x${container.clientHeight}`;
-      if (size !== last) {
-        last = size;
-        scene.resizeView();
-        if (this.store.get().zoomMode === 'auto') this.fit();
-      }
-      frame = requestAnimationFrame(tick);
-    };
-    frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
   }
 }

@@ -1,5 +1,5 @@
 import type { PageSettings } from '../document';
-import type { NodeJson } from './elements';
+import type { NodeJson } from '../model/elements';
 
 // What the loader hands to the canvas for one project.
 export interface EditorInput {

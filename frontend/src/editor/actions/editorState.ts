@@ -1,7 +1,7 @@
 import type { ZoomMode } from '../canvas/zoomFit';
 import { canRedo, canUndo, EMPTY_HISTORY, type History } from './history';
-import type { LayerEntry } from './layers';
-import type { ElementProperties } from '../properties/elementProperties';
+import type { LayerEntry } from '../model/layers';
+import type { ElementProperties } from '../model/elementProperties';
 
 // What the panels and the toolbar read from the editor. Replaced whole on every change.
 export interface EditorState {

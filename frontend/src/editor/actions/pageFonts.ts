@@ -1,5 +1,5 @@
 import type { FontUse } from '../fonts';
-import type { NodeJson } from './elements';
+import type { NodeJson } from '../model/elements';
 import type { FontRules } from './fontRules';
 
 const BOLD_NAMES = new Set(['semi-bold', 'bold', 'extra-bold', 'black']);

@@ -1,5 +1,6 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { EditorController, type EditorHost } from './editorController';
+import { EditorController } from './editorController';
+import type { EditorHost } from './editorHost';
 
 // One controller per editor view; its state drives the panels. The window's keys reach it while it is
 // ready, and a handled key never reaches the webview's own handling.

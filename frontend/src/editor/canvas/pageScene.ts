@@ -1,5 +1,5 @@
-import type { NodeJson } from '../actions/elements';
-import { CORNER_DIRECTIONS } from './cornerResize';
+import type { NodeJson } from '../model/elements';
+import { CORNER_DIRECTIONS } from '../model/cornerResize';
 import type { IUI } from './leaferModules';
 import type { PageSettings } from '../document';
 import { PAGE_ID } from '../document';
@@ -21,7 +21,7 @@ export interface SceneListener {
   innerEditorClosed(): void;
 }
 
-import type { ExportFormat } from '../../backend/saveFiles';
+import type { ExportFormat } from '../../files/saveFiles';
 export type { ExportFormat };
 
 // The page on the canvas: builds it from node JSON, styles it from the page settings, fits the view and

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cornerFactor, scaledType } from './cornerResize';
+import { cornerFactor, scaledType } from '../model/cornerResize';
 import { fitTransform } from './zoomFit';
 
 describe('zoom fits with 80 pixels of padding', () => {

@@ -4,7 +4,7 @@ import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { useTheme } from '../../theme/ThemeProvider';
 import { Choice } from '../properties/controls';
-import { isGradient, leadColor, paintCss, paintLabel, toGradient, type PaintValue } from '../properties/paint';
+import { isGradient, leadColor, paintCss, paintLabel, toGradient, type PaintValue } from '../model/paint';
 import { popoverPlacement } from './placement';
 import { SolidEditor } from './SolidEditor';
 

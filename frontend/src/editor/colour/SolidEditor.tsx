@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { usePendingCommit } from '../properties/usePendingCommit';
-import { formatColor, hsvToRgb, normalizeHex, paintCss, parseColor, rgbToHsv, type Hsv } from '../properties/paint';
+import { formatColor, hsvToRgb, normalizeHex, paintCss, parseColor, rgbToHsv, type Hsv } from '../model/paint';
 
 // Hue, saturation and brightness, hexadecimal entry and opacity of one colour. `keepAlpha` keeps the
 // colour's own alpha for hue, square and hex changes (gradient stops); `liveHex` applies a hex as soon as
@@ -19,7 +19,7 @@ export function SolidEditor({ color, onChange, liveHex }: { color: string; onCha
     const next = rgbToHsv(parseColor(color));
     setHsv((old) => (formatColor(hsvToRgb(old)) === formatColor({ ...parseColor(color), a: 1 }) ? old : { ...next, h: next.s === 0 || next.v === 0 ? old.h : next.h }));
     if (!pending.holding()) setHexText(formatColor({ ...parseColor(color), a: 1 }));
-  }, [color]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [color]);
 
   const report = (next: Hsv, alpha = rgba.a) => {
     setHsv(next);

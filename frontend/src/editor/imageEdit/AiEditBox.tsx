@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { fetchProductCatalog } from '../../cloud/accountApi';
 import { runCloudImageEdit } from '../../cloud/aiEdit';
 import { useAuth } from '../../cloud/AuthProvider';

@@ -1,10 +1,8 @@
 // Files the image-edit dialog writes or names in the work folder's tmp.
 
-import { remapDataDirPath, writeDataDirFile } from '../../backend/dataDirFiles';
-import { desktopShell } from '../../backend/shell';
 import { resolveEditableImagePath } from '../project/editableImage';
-import { pictureBytes } from '../project/pictureBytes';
 import { workTmpPath } from '../project/paths';
+import { pictureStore } from '../project/pictureStore';
 
 export type EditFile = 'edit_mask' | 'inpaint' | 'color_brush' | 'free_edit';
 
@@ -13,18 +11,12 @@ export function editFilePath(folder: string, kind: EditFile, now = Date.now()): 
 }
 
 export async function writeEditFile(folder: string, kind: EditFile, blob: Blob): Promise<string> {
-  return writeDataDirFile(editFilePath(folder, kind), new Uint8Array(await blob.arrayBuffer()));
+  return pictureStore.write(editFilePath(folder, kind, pictureStore.now()), new Uint8Array(await blob.arrayBuffer()));
 }
 
 // The file behind a picture address, written into tmp first when it only lives in the page.
 export function sourcePathOf(url: string, workDir: string): Promise<string> {
-  return resolveEditableImagePath(url, workDir, {
-    assetBase: desktopShell()?.assetBase ?? '',
-    remap: remapDataDirPath,
-    fetchBytes: pictureBytes,
-    write: writeDataDirFile,
-    now: Date.now,
-  });
+  return resolveEditableImagePath(url, workDir, pictureStore);
 }
 
-export const workFolder = (workDir: string) => remapDataDirPath(workDir);
+export const workFolder = (workDir: string) => pictureStore.remap(workDir);

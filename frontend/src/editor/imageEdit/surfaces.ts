@@ -74,7 +74,3 @@ export function pixelHex(image: HTMLImageElement, natural: Size, u: number, v: n
   surface.ctx.drawImage(image, 0, 0, surface.canvas.width, surface.canvas.height);
   return hexOfPixel(surface.ctx.getImageData(at.column, at.row, 1, 1).data);
 }
-
-export async function blobBytes(blob: Blob): Promise<Uint8Array> {
-  return new Uint8Array(await blob.arrayBuffer());
-}

@@ -2,7 +2,7 @@ import { ArrowDown, ArrowUp, Eye, EyeOff, Image as ImageIcon, Layers, Lock, Lock
 import type { MouseEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
-import type { LayerEntry, LayerType } from '../actions/layers';
+import type { LayerEntry, LayerType } from '../model/layers';
 
 const ICONS: Partial<Record<LayerType, LucideIcon>> = { image: ImageIcon, text: Type, sticker: Smile, star: Star, group: Layers, frame: Layers };
 

@@ -1,7 +1,7 @@
 import { ImageOff, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Spinner } from '../../app/ui/Spinner';
+import { Spinner } from '../../ui/Spinner';
 import { useLocalImageSource } from '../project/useLocalImageSource';
 
 export function OriginalPanel({ path }: { path: string | undefined }) {

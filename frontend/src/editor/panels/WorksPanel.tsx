@@ -2,7 +2,7 @@ import { ImageIcon } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
-import { Spinner } from '../../app/ui/Spinner';
+import { Spinner } from '../../ui/Spinner';
 import { listProjects } from '../../backend/commands';
 import type { ProjectRecord } from '../../backend/records';
 import { resolveProjectCoverPath } from '../project/paths';

@@ -1,4 +1,4 @@
-import type { ShapeType } from '../actions/elements';
+import type { ShapeType } from '../model/elements';
 
 // What the side panels offer, in the order they show it.
 

@@ -1,5 +1,6 @@
 import { expect, it } from 'vitest';
-import { resolveEditableImagePath, type EditableImageIo } from './editableImage';
+import { resolveEditableImagePath } from './editableImage';
+import type { PictureStore as EditableImageIo } from './pictureStore';
 
 const BASE = 'asset://localhost/';
 const io = (written: string[]): EditableImageIo => ({

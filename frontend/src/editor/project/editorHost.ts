@@ -1,12 +1,13 @@
 import type { TFunction } from 'i18next';
-import { saveProject as saveProjectCommand, writeDataDirFile } from '../../backend/commands';
-import { exportImageFilters, saveBlobAs, showErrorMessage } from '../../backend/saveFiles';
-import type { EditorHost } from '../actions/editorController';
+import { saveProject as saveProjectCommand } from '../../backend/commands';
+import { exportImageFilters, saveBlobAs, showErrorMessage } from '../../files/saveFiles';
+import type { EditorHost } from '../actions/editorHost';
 import type { EditorInput } from '../actions/editorInput';
 import type { FontRules } from '../actions/fontRules';
 import type { PageSettings } from '../document';
+import { backendImageEngine } from './backendImageEngine';
 import { defaultExportName } from './paths';
-import { pictureBytes } from './pictureBytes';
+import { pictureStore } from './pictureStore';
 import { buildProjectDocument } from './savedDocument';
 
 export interface HostParts {
@@ -27,6 +28,7 @@ export function createEditorHost(parts: HostParts): EditorHost {
   return {
     assetBase: parts.assetBase,
     fonts: parts.fonts,
+    engine: backendImageEngine,
     settings: parts.settings,
     replaceSettings: parts.replaceSettings,
     confirmDeleteBaseImage: () =>
@@ -40,10 +42,7 @@ export function createEditorHost(parts: HostParts): EditorHost {
       const text = await buildProjectDocument(
         { ...parts.input(), settings: parts.settings(), page, extra: parts.extra() },
         {
-          assetBase: parts.assetBase,
-          fetchBytes: pictureBytes,
-          write: (path, bytes) => writeDataDirFile(path, bytes),
-          now: Date.now,
+          ...pictureStore,
           fontId: (family, text) => parts.fonts.normalizedId(family, text),
           earlier,
         },

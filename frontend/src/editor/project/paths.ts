@@ -1,4 +1,4 @@
-import type { ExportFormat } from '../../backend/saveFiles';
+import type { ExportFormat } from '../../files/saveFiles';
 
 // Path rules of the editor. Paths are compared with forward slashes; comparisons are case-sensitive.
 

@@ -1,6 +1,7 @@
 import { isBaseImageId, writeProjectDocument, type CanvasNode, type PageNode, type PageSettings } from '../document';
 import { assetUrlToPath, isUnsavedPicture, toStoredPath } from './assetUrls';
 import { isInsideFolder, joinPath, workTmpPath } from './paths';
+import { writePicture, type PictureStore } from './pictureStore';
 
 // What the saved document is built from: the open project and the page as it is now.
 export interface DocumentSource {
@@ -14,13 +15,7 @@ export interface DocumentSource {
   extra: Record<string, unknown>;
 }
 
-export interface PictureWriter {
-  assetBase: string;
-  // The bytes behind a page address; fails with "无法读取图片".
-  fetchBytes(url: string): Promise<Uint8Array>;
-  // Writes into the data folder and answers the written path.
-  write(path: string, bytes: Uint8Array): Promise<string>;
-  now(): number;
+export interface PictureWriter extends Omit<PictureStore, 'remap'> {
   // The font id stored for a Text node's live family and text.
   fontId(family: string, text: string): string;
   // Pictures that earlier saves wrote into a work folder, by folder and address, so that a picture is
@@ -56,9 +51,8 @@ async function materializePictures(source: DocumentSource, canvas: CanvasNode, i
     if (workDir && known) {
       node.url = known;
     } else if (workDir && (isUnsavedPicture(url, io.assetBase) || outside)) {
-      const bytes = await io.fetchBytes(url);
       const target = base ? basePath : workTmpPath(workDir, layerFileName(node.id, io.now()));
-      node.url = await io.write(target, bytes);
+      node.url = await writePicture(io, url, target);
       if (base) basePath = node.url as string;
       else io.earlier.set(key, node.url as string);
     } else {

@@ -1,7 +1,7 @@
 import { Square, SquareDashed } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { cornerList, type CornerRadius, type Corners } from './corners';
+import { cornerList, type CornerRadius, type Corners } from '../model/corners';
 import { Toggle } from './controls';
 import { NumberField } from './NumberField';
 

@@ -2,10 +2,10 @@ import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import type { PageSettings } from '../document';
 import { ColorPicker } from '../colour/ColorPicker';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { Choice, Row, Section } from './controls';
 import { NumberField } from './NumberField';
-import { readFill } from './paint';
+import { readFill } from '../model/paint';
 import { pickPictureAsDataUrl } from './pickImage';
 
 // The page's own settings, shown while nothing is selected.

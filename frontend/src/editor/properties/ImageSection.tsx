@@ -2,9 +2,9 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import { ImageEditDialog } from '../imageEdit/ImageEditDialog';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { Section } from './controls';
-import type { ElementChange, ElementProperties } from './elementProperties';
+import type { ElementChange, ElementProperties } from '../model/elementProperties';
 import { pickPictureAsDataUrl } from './pickImage';
 
 // The picture of an image element: preview, replace, and the image-edit dialog whose result becomes
@@ -39,6 +39,7 @@ export function ImageSection({ element, report, controller, workDir }: { element
           imageUrl={url}
           elementName={element.name}
           workDir={workDir}
+          engine={controller.host.engine}
           onComplete={(path) => controller.dispatch('insertImageAboveSelected', path, `${element.name || 'Image'} (${t('imageEdit.resultSuffix')})`)}
         />
       )}

@@ -40,7 +40,7 @@ export function NumberField({ value, onCommit, min, max, step = 1, integer, labe
 
   useEffect(() => {
     if (!pending.holding()) setText(String(value));
-  }, [value]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [value]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     stepping.current = event.key === 'ArrowUp' || event.key === 'ArrowDown';

@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import type { EditorState } from '../actions/editorState';
 import type { PageSettings } from '../document';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { DocumentPanel } from './DocumentPanel';
 import { ElementPanel } from './ElementPanel';
 import { useGestureScope } from './useGestureScope';

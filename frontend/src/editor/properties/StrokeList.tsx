@@ -1,10 +1,10 @@
 import { Eye, EyeOff, Plus, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { ColorPicker } from '../colour/ColorPicker';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { Row, Section } from './controls';
 import { NumberField } from './NumberField';
-import { newStrokeEntry, type StrokeEntry } from './strokes';
+import { newStrokeEntry, type StrokeEntry } from '../model/strokes';
 
 // Every action reports the whole new list.
 export function StrokeList({ strokes, onChange }: { strokes: StrokeEntry[]; onChange(strokes: StrokeEntry[]): void }) {

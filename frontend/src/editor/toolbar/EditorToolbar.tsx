@@ -1,8 +1,8 @@
 import { Menu } from '@base-ui/react/menu';
 import { ChevronDown, Redo2, Save, Undo2, ZoomIn, ZoomOut } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button, buttonClass } from '../../app/ui/Button';
-import { MENU_ITEM, MENU_POPUP } from '../../app/ui/menuParts';
+import { Button, buttonClass } from '../../ui/Button';
+import { MENU_ITEM, MENU_POPUP } from '../../ui/menuParts';
 import type { EditorController } from '../actions/editorController';
 import type { EditorState } from '../actions/editorState';
 import { ZOOM_CHOICES, zoomLabel } from './zoomLabel';

@@ -1,4 +1,5 @@
 import type { Catalogue } from './zh-CN';
+import { FONT_NAMES, LANGUAGE_NAMES } from './names';
 
 // The task table's action texts, which several languages show in English.
 export const taskTableActions = {
@@ -55,16 +56,7 @@ const en = {
   },
   language: {
     label: 'Language',
-    'zh-CN': '简体中文',
-    'zh-TW': '繁體中文',
-    en: 'English',
-    'ja-JP': '日本語',
-    ko: '한국어',
-    es: 'Español',
-    pt: 'Português',
-    fr: 'Français',
-    de: 'Deutsch',
-    it: 'Italiano',
+    ...LANGUAGE_NAMES,
   },
   theme: {
     light: 'Light',
@@ -355,32 +347,13 @@ const en = {
     showRulers: 'Show rulers',
   },
   fonts: {
-    alibabaPuhuiti: 'Alibaba PuHuiTi',
-    yousheBiaoTiHei: 'YouShe BiaoTiHei',
+    ...FONT_NAMES,
     notoSansKr: 'Noto Sans KR (Korean)',
     notoSansArabic: 'Noto Sans Arabic (Arabic)',
     notoSansThai: 'Noto Sans Thai (Thai)',
     notoSansCyrillic: 'Noto Sans Cyrillic (Russian)',
     notoSansVietnamese: 'Noto Sans Vietnamese (Vietnamese)',
     notoSansDevanagari: 'Noto Sans Devanagari (Hindi)',
-    sourceSans3: 'Source Sans 3',
-    inter: 'Inter',
-    roboto: 'Roboto',
-    openSans: 'Open Sans',
-    lato: 'Lato',
-    merriweather: 'Merriweather',
-    poppins: 'Poppins',
-    nunito: 'Nunito',
-    dancingScript: 'Dancing Script',
-    greatVibes: 'Great Vibes',
-    pacifico: 'Pacifico',
-    lobster: 'Lobster',
-    caveat: 'Caveat',
-    kaushanScript: 'Kaushan Script',
-    maShanZheng: 'Ma Shan Zheng',
-    zcoolKuaile: 'ZCOOL KuaiLe',
-    zcoolQingkeHuangyou: 'ZCOOL QingKe HuangYou',
-    longCang: 'Long Cang',
   },
   translationLang: {
     auto: 'Auto detect',

@@ -1,5 +1,6 @@
 import { taskTableActions } from './en';
 import type { TranslatedCatalogue } from './englishOnly';
+import { FONT_NAMES, LANGUAGE_NAMES } from './names';
 
 // French UI texts. The task table's action texts stay in English.
 const fr = {
@@ -26,16 +27,7 @@ const fr = {
   },
   language: {
     label: 'Langue',
-    'zh-CN': '简体中文',
-    'zh-TW': '繁體中文',
-    en: 'English',
-    'ja-JP': '日本語',
-    ko: '한국어',
-    es: 'Español',
-    pt: 'Português',
-    fr: 'Français',
-    de: 'Deutsch',
-    it: 'Italiano',
+    ...LANGUAGE_NAMES,
   },
   theme: {
     light: 'Clair',
@@ -316,28 +308,7 @@ const fr = {
     rulers: 'Règles',
     showRulers: 'Afficher les règles',
   },
-  fonts: {
-    alibabaPuhuiti: 'Alibaba PuHuiTi',
-    yousheBiaoTiHei: 'YouShe BiaoTiHei',
-    sourceSans3: 'Source Sans 3',
-    inter: 'Inter',
-    roboto: 'Roboto',
-    openSans: 'Open Sans',
-    lato: 'Lato',
-    merriweather: 'Merriweather',
-    poppins: 'Poppins',
-    nunito: 'Nunito',
-    dancingScript: 'Dancing Script',
-    greatVibes: 'Great Vibes',
-    pacifico: 'Pacifico',
-    lobster: 'Lobster',
-    caveat: 'Caveat',
-    kaushanScript: 'Kaushan Script',
-    maShanZheng: 'Ma Shan Zheng',
-    zcoolKuaile: 'ZCOOL KuaiLe',
-    zcoolQingkeHuangyou: 'ZCOOL QingKe HuangYou',
-    longCang: 'Long Cang',
-  },
+  fonts: FONT_NAMES,
   translationLang: {
     auto: 'Détection automatique',
     zh: 'Chinois simplifié',

@@ -1,3 +1,5 @@
+import { FONT_NAMES, LANGUAGE_NAMES } from './names';
+
 // Simplified Chinese UI texts. Their key tree is the one every other language follows.
 
 const zhCN = {
@@ -26,16 +28,8 @@ const zhCN = {
   },
   language: {
     label: '语言',
-    'zh-CN': '简体中文',
+    ...LANGUAGE_NAMES,
     'zh-TW': '繁体中文',
-    en: 'English',
-    'ja-JP': '日本語',
-    ko: '한국어',
-    es: 'Español',
-    pt: 'Português',
-    fr: 'Français',
-    de: 'Deutsch',
-    it: 'Italiano',
   },
   theme: {
     light: '浅色',
@@ -349,6 +343,7 @@ const zhCN = {
     showRulers: '显示标尺',
   },
   fonts: {
+    ...FONT_NAMES,
     alibabaPuhuiti: '阿里巴巴普惠体',
     yousheBiaoTiHei: '优设标题黑',
     notoSansKr: 'Noto Sans KR（韩语）',
@@ -357,20 +352,6 @@ const zhCN = {
     notoSansCyrillic: 'Noto Sans Cyrillic（俄语）',
     notoSansVietnamese: 'Noto Sans Vietnamese（越南语）',
     notoSansDevanagari: 'Noto Sans Devanagari（印地语）',
-    sourceSans3: 'Source Sans 3',
-    inter: 'Inter',
-    roboto: 'Roboto',
-    openSans: 'Open Sans',
-    lato: 'Lato',
-    merriweather: 'Merriweather',
-    poppins: 'Poppins',
-    nunito: 'Nunito',
-    dancingScript: 'Dancing Script',
-    greatVibes: 'Great Vibes',
-    pacifico: 'Pacifico',
-    lobster: 'Lobster',
-    caveat: 'Caveat',
-    kaushanScript: 'Kaushan Script',
     maShanZheng: '马善政毛笔',
     zcoolKuaile: '站酷快乐体',
     zcoolQingkeHuangyou: '站酷黄油体',

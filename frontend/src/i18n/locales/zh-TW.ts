@@ -1,4 +1,5 @@
 import type { TranslatedCatalogue } from './englishOnly';
+import { FONT_NAMES, LANGUAGE_NAMES } from './names';
 
 // Traditional Chinese UI texts.
 const zhTW = {
@@ -25,16 +26,8 @@ const zhTW = {
   },
   language: {
     label: '語言',
+    ...LANGUAGE_NAMES,
     'zh-CN': '簡體中文',
-    'zh-TW': '繁體中文',
-    en: 'English',
-    'ja-JP': '日本語',
-    ko: '한국어',
-    es: 'Español',
-    pt: 'Português',
-    fr: 'Français',
-    de: 'Deutsch',
-    it: 'Italiano',
   },
   theme: {
     light: '淺色',
@@ -339,22 +332,9 @@ const zhTW = {
     showRulers: '顯示尺規',
   },
   fonts: {
+    ...FONT_NAMES,
     alibabaPuhuiti: '阿里巴巴普惠體',
     yousheBiaoTiHei: '優設標題黑',
-    sourceSans3: 'Source Sans 3',
-    inter: 'Inter',
-    roboto: 'Roboto',
-    openSans: 'Open Sans',
-    lato: 'Lato',
-    merriweather: 'Merriweather',
-    poppins: 'Poppins',
-    nunito: 'Nunito',
-    dancingScript: 'Dancing Script',
-    greatVibes: 'Great Vibes',
-    pacifico: 'Pacifico',
-    lobster: 'Lobster',
-    caveat: 'Caveat',
-    kaushanScript: 'Kaushan Script',
     maShanZheng: '馬善政毛筆',
     zcoolKuaile: '站酷快樂體',
     zcoolQingkeHuangyou: '站酷黃油體',

@@ -1,11 +1,11 @@
 // Many picked files to the cloud engine after the points check, queued one by one.
 import { useCallback, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { createCloudTranslationTasks, readSecurityScopedFile } from '../../backend/commands';
-import { FileAccessErrorBanner } from '../../backend/FileAccessErrorBanner';
-import { describeFileAccessError, type FileAccessErrorMessage } from '../../backend/fileAccessError';
+import { FileAccessErrorBanner } from '../../files/FileAccessErrorBanner';
+import { describeFileAccessError, type FileAccessErrorMessage } from '../../files/fileAccessError';
 import { isDesktopShell } from '../../backend/shell';
 import { AccountCard } from '../../cloud/AccountCard';
 import { CloudOptionsPanel } from '../create/CloudOptionsPanel';

@@ -1,6 +1,6 @@
 import { Plus, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import type { BatchFile } from './useBatchFiles';
 
 export function BatchFileList({ files, onAdd, onRemove, disabled }: { files: BatchFile[]; onAdd: () => void; onRemove: (file: BatchFile) => void; disabled: boolean }) {

@@ -1,11 +1,11 @@
 // Many picked files to the local engine; the backend exports each result by the save mode.
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { createBatchTranslationTasks, isTranslationRuntimeReady } from '../../backend/commands';
-import { FileAccessErrorBanner } from '../../backend/FileAccessErrorBanner';
-import { describeFileAccessError, type FileAccessErrorMessage } from '../../backend/fileAccessError';
+import { FileAccessErrorBanner } from '../../files/FileAccessErrorBanner';
+import { describeFileAccessError, type FileAccessErrorMessage } from '../../files/fileAccessError';
 import { isDesktopShell } from '../../backend/shell';
 import { LocalEngineCard } from '../create/LocalEngineCard';
 import { LocalLanguageSelects, useStoredLanguagePair } from '../create/LocalLanguageSelects';

@@ -1,6 +1,6 @@
 import { FolderOpen } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 
 export function OutputDirRow({ outputDir, onPick, disabled }: { outputDir: string | null; onPick: () => void; disabled: boolean }) {
   const { t } = useTranslation();

@@ -1,6 +1,6 @@
 // The save mode and output folder both batch tabs share through local storage.
 import { useState } from 'react';
-import { LOCAL_SETTINGS, readSetting, removeSetting, SAVE_MODES, writeSetting } from '../../app/localSettings';
+import { LOCAL_SETTINGS, readSetting, removeSetting, SAVE_MODES, writeSetting } from '../../settings/localSettings';
 import type { SaveMode } from '../../backend/records';
 
 export const SAVE_MODE_LABEL_KEYS: Record<SaveMode, string> = {

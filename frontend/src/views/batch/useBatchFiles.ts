@@ -1,7 +1,7 @@
 // The picked files of a batch tab, and the two pickers both tabs use.
 import { useState } from 'react';
 import { pickSecurityScopedDirectory, pickSecurityScopedImageFiles } from '../../backend/commands';
-import { describeFileAccessError, type FileAccessErrorMessage } from '../../backend/fileAccessError';
+import { describeFileAccessError, type FileAccessErrorMessage } from '../../files/fileAccessError';
 import { newEntries, pathFileName } from '../create/acceptedImages';
 
 export interface BatchFile {

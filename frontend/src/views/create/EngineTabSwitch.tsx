@@ -1,7 +1,7 @@
 // The two-item switch between the local and the cloud engine, shared by the New and Batch views.
 import { Cloud, Cpu } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import type { EngineTab } from '../../app/localSettings';
+import type { EngineTab } from '../../settings/localSettings';
 import { TranslatorBadges } from './TranslatorBadges';
 
 export function EngineTabSwitch({ value, onChange }: { value: EngineTab; onChange: (tab: EngineTab) => void }) {

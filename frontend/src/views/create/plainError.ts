@@ -1,4 +1,4 @@
-import type { FileAccessErrorMessage } from '../../backend/fileAccessError';
+import type { FileAccessErrorMessage } from '../../files/fileAccessError';
 
 // A view's own refusal, shown in the same banner as file-access failures.
 export const plainError = (message: string): FileAccessErrorMessage => ({ message, showSettingsButton: false });

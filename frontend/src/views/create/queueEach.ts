@@ -2,7 +2,7 @@
 // those leave the list, the others stay with the reason, and a second press never queues (or, for
 // cloud images, charges) an entry twice.
 import i18n from '../../i18n';
-import type { FileAccessErrorMessage } from '../../backend/fileAccessError';
+import type { FileAccessErrorMessage } from '../../files/fileAccessError';
 
 export interface QueueOutcome<T> {
   queued: T[];

@@ -1,7 +1,7 @@
 // The engine tab a view shows: the stored choice while the switch is allowed, else the local tab
 // (the stored choice then stays as it is for when the switch comes back).
 import { useState } from 'react';
-import { readSetting, writeSetting, type EngineTab, type LocalSetting } from '../../app/localSettings';
+import { readSetting, writeSetting, type EngineTab, type LocalSetting } from '../../settings/localSettings';
 import { useRuntimeFlags } from '../../cloud/runtimeFlags';
 
 export function useEngineTab(setting: LocalSetting<EngineTab>) {

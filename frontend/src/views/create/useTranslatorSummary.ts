@@ -1,6 +1,6 @@
 // The stored translator settings as badges: read when a view shows them and after every settings save.
 import { useEffect, useState } from 'react';
-import { onWindowEvent } from '../../app/windowEvents';
+import { onWindowEvent } from '../../settings/windowEvents';
 import { getAppConfig } from '../../backend/commands';
 import { isDesktopShell } from '../../backend/shell';
 import { NO_TRANSLATORS, translatorSummary, type TranslatorSummary } from '../settings/appConfigForm';

@@ -1,12 +1,10 @@
-import { ArrowLeft } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate, useParams } from 'react-router';
-import { LanguageMenu } from '../../app/LanguageMenu';
-import { returnToOf } from '../../app/sections';
-import { ThemeMenu } from '../../app/ThemeMenu';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { PageHeader } from '../../chrome/PageHeader';
+import { returnToOf } from '../../settings/sections';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { getTranslationTask } from '../../backend/commands';
 import { desktopShell } from '../../backend/shell';
 import { loadCanvasLibrary } from '../../editor/canvas/warmup';
@@ -62,15 +60,9 @@ export function EditorPage() {
   }
   return (
     <div className="relative flex h-screen flex-col bg-background">
-      <header className="flex h-12 shrink-0 items-center gap-3 border-b px-3">
-        <Button variant="ghost" size="sm" onClick={back}>
-          <ArrowLeft />
-          {t('editor.back')}
-        </Button>
-        <span className="min-w-0 flex-1 truncate text-sm font-medium">{shown.input.fileName}</span>
-        <ThemeMenu />
-        <LanguageMenu />
-      </header>
+      <PageHeader onBack={back}>
+        <span className="min-w-0 truncate text-sm font-medium">{shown.input.fileName}</span>
+      </PageHeader>
       <UntranslatedNote note={note} className="m-2 mb-0 shrink-0" />
       <EditorWorkspace input={shown.input} document={shown.document} />
       {loading && <div className="absolute inset-0 z-40 flex items-center justify-center bg-background/60">{loadingView}</div>}

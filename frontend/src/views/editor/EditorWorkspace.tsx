@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useConfirm } from '../../app/ConfirmDialog';
-import { desktopShell } from '../../backend/shell';
+import { useConfirm } from '../../ui/ConfirmDialog';
 import { useTheme } from '../../theme/ThemeProvider';
 import type { EditorInput } from '../../editor/actions/editorInput';
 import { editorFontRules } from '../../editor/actions/editorFonts';
@@ -12,6 +11,7 @@ import type { Tool } from '../../editor/panels/catalogs';
 import { SidePanel } from '../../editor/panels/SidePanel';
 import { ToolRail } from '../../editor/panels/ToolRail';
 import { createEditorHost } from '../../editor/project/editorHost';
+import { pictureStore } from '../../editor/project/pictureStore';
 import { PropertiesPanel } from '../../editor/properties/PropertiesPanel';
 import { EditorToolbar } from '../../editor/toolbar/EditorToolbar';
 
@@ -33,7 +33,7 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
       createEditorHost({
         input: () => live.current.input,
         extra: () => live.current.document.extra,
-        assetBase: desktopShell()?.assetBase ?? '',
+        assetBase: pictureStore.assetBase,
         fonts: editorFontRules(() => i18n.language),
         t,
         settings: () => live.current.settings,
@@ -44,7 +44,6 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
         confirm,
       }),
     // The host reads everything that changes through `live`; it is made once per view.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
   );
   const { controller, state } = useEditorController(host);
@@ -55,7 +54,6 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
     setSettings(fresh);
     if (canvas.current) void controller.open(canvas.current, input, theme);
     // Theme changes are followed below without rebuilding the scene.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [controller, input]);
 
   useEffect(() => controller.setTheme(theme), [controller, theme]);

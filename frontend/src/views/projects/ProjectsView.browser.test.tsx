@@ -2,7 +2,7 @@ import { userEvent } from '@vitest/browser/context';
 import { afterEach, describe, expect, it } from 'vitest';
 import { render } from 'vitest-browser-react';
 import { MemoryRouter } from 'react-router';
-import { ConfirmDialogProvider } from '../../app/ConfirmDialog';
+import { ConfirmDialogProvider } from '../../ui/ConfirmDialog';
 import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
 import { project } from '../../testing/records';
 import { ProjectsView } from './ProjectsView';

@@ -2,15 +2,16 @@ import { Trash2 } from 'lucide-react';
 import { useCallback, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { useConfirm } from '../../app/ConfirmDialog';
-import { sectionUrl } from '../../app/sections';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { useConfirm } from '../../ui/ConfirmDialog';
+import { sectionUrl } from '../../settings/sections';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { deleteProject } from '../../backend/commands';
 import type { ProjectRecord } from '../../backend/records';
 import { ListFooter } from '../tasks/ListFooter';
 import { LoadFailedNotice } from '../tasks/LoadFailedNotice';
 import { pageItems } from '../tasks/paging';
+import { SearchField } from '../tasks/SearchField';
 import { useListPage } from '../tasks/useListPage';
 import { useWorks } from './useWorks';
 import { WorkCard } from './WorkCard';
@@ -106,17 +107,13 @@ export function ProjectsView() {
     <div className="flex flex-col gap-2 px-6 py-4">
       <h1 className="text-lg font-semibold">{t('nav.projects')}</h1>
       <div className="flex flex-wrap items-center gap-2">
-        <input
+        <SearchField
           id="project-file-filter"
-          type="search"
           value={search}
-          aria-label={t('nav.projectFilterPlaceholder')}
+          label={t('nav.projectFilterPlaceholder')}
           placeholder={t('nav.projectFilterPlaceholder')}
-          onChange={(event) => {
-            setSearch(event.target.value);
-            pager.setPage(1);
-          }}
-          className="h-8 min-w-48 flex-1 rounded-md border bg-transparent px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 dark:bg-input/30"
+          onSearch={setSearch}
+          list={pager}
         />
         <Button
           variant="outline"

@@ -1,7 +1,7 @@
 // Theme and UI language: both act at once and are not part of the save.
 import { useTranslation } from 'react-i18next';
-import { THEME_MODES, UI_LANGUAGES } from '../../app/localSettings';
-import { applyLanguageChange } from '../../i18n/languageSync';
+import { THEME_MODES, UI_LANGUAGES } from '../../settings/localSettings';
+import { applyLanguageChange } from '../../chrome/languageSync';
 import { useTheme } from '../../theme/ThemeProvider';
 import { ChoiceButtons, SettingsSection } from './SettingParts';
 

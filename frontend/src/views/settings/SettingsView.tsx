@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { AppearanceSection } from './AppearanceSection';
 import { TaskSettingsSection } from './TaskSettingsSection';
 import { TranslatorSections } from './TranslatorSections';

@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { useEngineStatus } from '../../app/runtime/useEngineStatus';
+import { useEngineStatus } from '../../chrome/useEngineStatus';
 import { clampConcurrency, fillsClassically, MAX_CONCURRENT, MIN_CONCURRENT } from './appConfigForm';
 import { INPUT_CLASS, SettingsSection } from './SettingParts';
 import type { useAppConfigForm } from './useAppConfigForm';

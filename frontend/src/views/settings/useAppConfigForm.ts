@@ -1,7 +1,7 @@
 // The backend settings as the form edits them. Nothing can be saved before the stored settings have
 // loaded, so a failed load never lets the defaults overwrite stored keys.
 import { useEffect, useState } from 'react';
-import { dispatchWindowEvent } from '../../app/windowEvents';
+import { dispatchWindowEvent } from '../../settings/windowEvents';
 import { getAppConfig, setAppConfig } from '../../backend/commands';
 import type { AppConfig } from '../../backend/records';
 import { isDesktopShell } from '../../backend/shell';

@@ -1,10 +1,8 @@
-import { ArrowLeft } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate, useParams } from 'react-router';
-import { LanguageMenu } from '../../app/LanguageMenu';
-import { returnToOf, sectionUrl } from '../../app/sections';
-import { ThemeMenu } from '../../app/ThemeMenu';
-import { Button } from '../../app/ui/Button';
+import { PageHeader } from '../../chrome/PageHeader';
+import { returnToOf, sectionUrl } from '../../settings/sections';
+import { Button } from '../../ui/Button';
 import { TaskProgress } from './TaskProgress';
 import { useFollowedTask } from './useFollowedTask';
 
@@ -35,22 +33,12 @@ function FollowedTaskPage({ taskId, returnTo }: { taskId: string; returnTo: stri
 
   return (
     <div className="flex h-full flex-col overflow-hidden">
-      <header className="flex h-14 shrink-0 items-center justify-between gap-2 border-b px-4">
-        <div className="flex min-w-0 items-center gap-3">
-          <Button variant="ghost" size="sm" onClick={() => navigate(returnTo)}>
-            <ArrowLeft />
-            {t('editor.back')}
-          </Button>
-          <div className="min-w-0">
-            <h1 className="truncate text-sm font-semibold">{t('translation.title')}</h1>
-            <p className="truncate text-xs text-muted-foreground">{followed.task?.fileName ?? taskId}</p>
-          </div>
+      <PageHeader onBack={() => navigate(returnTo)}>
+        <div className="min-w-0">
+          <h1 className="truncate text-sm font-semibold">{t('translation.title')}</h1>
+          <p className="truncate text-xs text-muted-foreground">{followed.task?.fileName ?? taskId}</p>
         </div>
-        <div className="flex items-center gap-1">
-          <ThemeMenu />
-          <LanguageMenu />
-        </div>
-      </header>
+      </PageHeader>
       <main className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto flex w-full max-w-xl flex-col gap-4 p-6">
           <TaskProgress followed={followed} returnTo={returnTo} />

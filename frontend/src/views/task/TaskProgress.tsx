@@ -1,14 +1,12 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useNavigate } from 'react-router';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
-import { getProjectForTask, retryTranslationTask } from '../../backend/commands';
-import type { TranslationTask } from '../../backend/records';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { LoadFailedNotice } from '../tasks/LoadFailedNotice';
 import { queueStatusOf, stageOf } from '../tasks/queueStatus';
 import { TaskStatusText } from '../tasks/TaskStatusText';
+import { RetryButton } from './RetryButton';
 import type { FollowedTask } from './useFollowedTask';
+import { useOpenEditor } from './useOpenEditor';
 import { UntranslatedNote } from './UntranslatedNote';
 
 // The state of the followed task: status line and bar, stage message, failure, hints, the saved
@@ -71,81 +69,6 @@ export function TaskProgress({ followed, returnTo }: { followed: FollowedTask; r
           {t(openEditor.opening ? 'translation.openingEditor' : 'translation.openEditor')}
         </Button>
       ) : null}
-    </>
-  );
-}
-
-// Finds the task's project and goes to the editor with the same way back. A single task that
-// has completed is opened once by itself.
-function useOpenEditor(task: TranslationTask | null, returnTo: string) {
-  const navigate = useNavigate();
-  const [opening, setOpening] = useState(false);
-  const openingRef = useRef(false);
-  const opened = useRef(false);
-  const alive = useRef(true);
-
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
-
-  const taskId = task?.id;
-  const completed = task?.status === 'completed';
-  const open = useCallback(async () => {
-    if (!taskId || !completed || openingRef.current) return;
-    openingRef.current = true;
-    setOpening(true);
-    try {
-      const project = await getProjectForTask(taskId);
-      if (project && alive.current) navigate(`/editor/${project.id}`, { state: { returnTo } });
-    } catch {
-      // Nothing to show: the button can be pressed again.
-    } finally {
-      openingRef.current = false;
-      if (alive.current) setOpening(false);
-    }
-  }, [taskId, completed, navigate, returnTo]);
-
-  const single = task ? !task.isBatch : false;
-  useEffect(() => {
-    if (!completed || !single || opened.current) return;
-    opened.current = true;
-    void open();
-  }, [completed, single, open]);
-
-  return { opening, open };
-}
-
-// Queues a failed task again, then follows it anew; one press at a time.
-function RetryButton({ taskId, onRetried }: { taskId: string; onRetried: () => void }) {
-  const { t } = useTranslation();
-  const [retrying, setRetrying] = useState(false);
-  const [failed, setFailed] = useState(false);
-  const busy = useRef(false);
-  async function press() {
-    if (busy.current) return;
-    busy.current = true;
-    setRetrying(true);
-    setFailed(false);
-    try {
-      await retryTranslationTask(taskId);
-      onRetried();
-    } catch {
-      setFailed(true);
-    } finally {
-      busy.current = false;
-      setRetrying(false);
-    }
-  }
-  return (
-    <>
-      <Button variant="outline" size="sm" disabled={retrying} onClick={() => void press()}>
-        {retrying ? <Spinner /> : null}
-        {t('nav.taskTable.retry')}
-      </Button>
-      {failed ? <p>{t('nav.taskTable.retryFailed')}</p> : null}
     </>
   );
 }

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { sectionUrl } from '../../app/sections';
-import { Button } from '../../app/ui/Button';
+import { sectionUrl } from '../../settings/sections';
+import { Button } from '../../ui/Button';
 
 // Says that a completed task's text was not translated, and leads to where a translator is set up.
 export function UntranslatedNote({ note, className = '' }: { note: string | null | undefined; className?: string }) {

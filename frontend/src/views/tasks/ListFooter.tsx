@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import type { ListPage } from './useListPage';
 
 // Range on the left, page moves on the right; shared by the task table and the works grid.

@@ -1,6 +1,6 @@
 import { RotateCw } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 
 // A list or task that could not be read: what was shown stays, and the user can ask again.
 export function LoadFailedNotice({ onRetry, className = '' }: { onRetry: () => void; className?: string }) {

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { TranslationTask } from '../../backend/records';
 import { desktopShell } from '../../backend/shell';
 import { languagePairLabel } from '../../cloud/languages';
-import { Button } from '../../app/ui/Button';
+import { Button } from '../../ui/Button';
 import { localDateTime } from './localDateTime';
 import { LocalThumbnail } from './LocalThumbnail';
 import { progressText, rowActions, taskTypeKey } from './queueStatus';

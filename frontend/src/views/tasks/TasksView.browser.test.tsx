@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { render } from 'vitest-browser-react';
 import { Link, MemoryRouter, Route, Routes } from 'react-router';
-import { ConfirmDialogProvider } from '../../app/ConfirmDialog';
+import { ConfirmDialogProvider } from '../../ui/ConfirmDialog';
 import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
 import { project, task } from '../../testing/records';
 import { TasksView } from './TasksView';

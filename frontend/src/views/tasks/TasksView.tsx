@@ -1,19 +1,20 @@
 import { Pause, Play, Trash2 } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { sectionUrl } from '../../app/sections';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
-import { getProjectForTask } from '../../backend/commands';
+import { sectionUrl } from '../../settings/sections';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import type { TranslationTask } from '../../backend/records';
 import { ListFooter } from './ListFooter';
 import { LoadFailedNotice } from './LoadFailedNotice';
 import { pageItems } from './paging';
 import { STATUS_FILTERS, type StatusFilter } from './queueStatus';
 import { bulkCounts, isSearching, matchingTasks } from './taskList';
+import { SearchField } from './SearchField';
 import { TaskRow } from './TaskRow';
 import { useListPage } from './useListPage';
+import { useProjectOpener } from './useProjectOpener';
 import { useTaskActions, type BulkAction } from './useTaskActions';
 import { useTaskList } from './useTaskList';
 
@@ -27,16 +28,6 @@ export function TasksView() {
   const { tasks, loading, failed } = list;
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<StatusFilter>('all');
-  const [openingTask, setOpeningTask] = useState<string | null>(null);
-  const openingRef = useRef<string | null>(null);
-  // A project lookup that answers after the user has left the section opens nothing.
-  const shown = useRef(true);
-  useEffect(() => {
-    shown.current = true;
-    return () => {
-      shown.current = false;
-    };
-  }, []);
   const { busyTask, bulk, rowAction, bulkAction } = useTaskActions(list, filter);
 
   const matching = useMemo(() => matchingTasks(tasks, filter, search), [tasks, filter, search]);
@@ -45,32 +36,17 @@ export function TasksView() {
   const rows = pageItems(matching, pager.page, PAGE_SIZE);
   const returnTo = sectionUrl('tasks', pager.page);
   const nothingLoaded = failed && tasks.length === 0;
+  const { openingTask, open: openProject } = useProjectOpener(returnTo);
 
+  // A finished batch task opens in the editor; any other task, or one without a project, on its page.
   const openTask = useCallback(
     async (task: TranslationTask) => {
-      if (openingRef.current) return;
-      const state = { returnTo };
       if (task.status === 'completed' && task.isBatch) {
-        openingRef.current = task.id;
-        setOpeningTask(task.id);
-        try {
-          const project = await getProjectForTask(task.id);
-          if (!shown.current) return;
-          if (project) {
-            navigate(`/editor/${project.id}`, { state });
-            return;
-          }
-        } catch {
-          // A failed lookup leaves the row clickable again.
-          return;
-        } finally {
-          openingRef.current = null;
-          setOpeningTask(null);
-        }
-      }
-      navigate(`/task/${task.id}`, { state });
+        if ((await openProject(task.id)) !== 'none') return;
+      } else if (openingTask) return;
+      navigate(`/task/${task.id}`, { state: { returnTo } });
     },
-    [navigate, returnTo],
+    [navigate, openProject, openingTask, returnTo],
   );
 
   const bulkButton = (action: BulkAction, label: string, icon: ReactNode, disabled: boolean) => (
@@ -100,17 +76,13 @@ export function TasksView() {
     <div className="flex flex-col gap-4 p-6">
       <h1 className="text-lg font-semibold">{t('nav.tasks')}</h1>
       <div className="flex flex-wrap items-center gap-2">
-        <input
+        <SearchField
           id="task-file-filter"
-          type="search"
           value={search}
-          aria-label={t('nav.taskTable.filterFileName')}
+          label={t('nav.taskTable.filterFileName')}
           placeholder={t('nav.taskTable.filterFileNamePlaceholder')}
-          onChange={(event) => {
-            setSearch(event.target.value);
-            pager.setPage(1);
-          }}
-          className="h-8 min-w-48 flex-1 rounded-md border bg-transparent px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 dark:bg-input/30"
+          onSearch={setSearch}
+          list={pager}
         />
         <select
           id="task-status-filter"

@@ -1,6 +1,6 @@
 import { useCallback, useEffect } from 'react';
 import { useSearchParams } from 'react-router';
-import { pageFromQuery } from '../../app/sections';
+import { pageFromQuery } from '../../settings/sections';
 import { pageCount, pageRange, queryWithPage, type PageRange } from './paging';
 
 export interface ListPage {

@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useConfirm } from '../../app/ConfirmDialog';
+import { useConfirm } from '../../ui/ConfirmDialog';
 import {
   clearTranslationTasks,
   deleteTranslationTask,

@@ -1,8 +1,8 @@
 // Any number of images to the cloud engine, queued one by one after the points check; then the task table.
 import { useCallback, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../app/ui/Button';
-import { Spinner } from '../../app/ui/Spinner';
+import { Button } from '../../ui/Button';
+import { Spinner } from '../../ui/Spinner';
 import { createCloudTranslationTasks } from '../../backend/commands';
 import { isDesktopShell } from '../../backend/shell';
 import { AccountCard } from '../../cloud/AccountCard';

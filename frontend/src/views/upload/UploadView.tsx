@@ -1,4 +1,4 @@
-import { LOCAL_SETTINGS } from '../../app/localSettings';
+import { LOCAL_SETTINGS } from '../../settings/localSettings';
 import { EngineTabSwitch } from '../create/EngineTabSwitch';
 import { useEngineTab } from '../create/useEngineTab';
 import { CloudTab } from './CloudTab';

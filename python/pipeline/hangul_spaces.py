@@ -1,0 +1,117 @@
+"""Spaces between the words of a Korean line, told from the ink rather than from Tesseract's
+syllable boxes, which often span a whole word or stand apart where the syllables do not.
+
+Hangul syllables are square blocks about as wide as the line is tall, set at an even pitch; a word
+space lengthens the step from one syllable's middle to the next. The line's ink is cut into one cell
+per character read, each syllable as near its usual width as can be; when it cannot be, the
+spaces stay as read."""
+
+import unicodedata
+
+import numpy as np
+
+from .glyphs import INK_LEVEL
+from .line_grouping import is_hangul
+from .text_columns import inked_runs
+
+# A run of inked columns this many times as wide as the line is tall holds syllables that touch.
+TOUCHING = 1.15
+# A syllable's ink is about this share of the line's height wide, and within these bounds (a part
+# of a syllable alone, ㄴ of 내, is narrower).
+SYLLABLE_WIDTH = 0.8
+MIN_SYLLABLE_WIDTH = 0.55
+MAX_SYLLABLE_WIDTH = 1.15
+MAX_MARK_WIDTH = 1.15
+# Marks set close after a word; quotes, which open as often as they close, and signs (& # @) are not.
+CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
+# A word gap puts the next syllable's middle this share of the line's height past the line's usual
+# step from one syllable to the next (the shapes of syllables move their middles less).
+WORD_STEP_OF_HEIGHT = 0.06
+# A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
+# texture, and a search over them takes seconds.
+MAX_RUNS_PER_CHARACTER = 6
+
+
+def _runs(ink, size):
+    """[start, end) runs of inked columns, those of touching syllables cut evenly."""
+    runs = []
+    for start, end in inked_runs(ink.any(axis=0)):
+        count = int(round((end - start) / (SYLLABLE_WIDTH * size))) if end - start >= TOUCHING * size else 1
+        step = (end - start) / max(1, count)
+        runs.extend((int(start + i * step), int(start + (i + 1) * step)) for i in range(count))
+    return runs
+
+
+def _cells(runs, chars, size):
+    """One [start, end) cell per character, the runs grouped in order so that syllables are as
+    near their usual width as can be, or None."""
+    count, total = len(runs), len(chars)
+    if not total <= count <= MAX_RUNS_PER_CHARACTER * total:
+        return None
+    infinite = float("inf")
+    cost = np.full((count + 1, total + 1), infinite)
+    choice = np.zeros((count + 1, total + 1), int)
+    cost[0, 0] = 0.0
+    for k, char in enumerate(chars, start=1):
+        for i in range(k, count + 1):
+            # From the nearest run back, while the cell can still hold one character.
+            for a in range(i - 1, k - 2, -1):
+                width = (runs[i - 1][1] - runs[a][0]) / size
+                if width > max(MAX_SYLLABLE_WIDTH, MAX_MARK_WIDTH):
+                    break
+                if cost[a, k - 1] == infinite:
+                    continue
+                if is_hangul(char):
+                    if not MIN_SYLLABLE_WIDTH <= width <= MAX_SYLLABLE_WIDTH:
+                        continue
+                    here = (width - SYLLABLE_WIDTH) ** 2
+                else:
+                    if width > MAX_MARK_WIDTH:
+                        continue
+                    here = 0.0
+                if cost[a, k - 1] + here <= cost[i, k]:  # of equal ones, the earliest
+                    cost[i, k], choice[i, k] = cost[a, k - 1] + here, a
+    if cost[count, total] == infinite:
+        return None
+    cells, i = [], count
+    for k in range(total, 0, -1):
+        a = choice[i, k]
+        cells.append((runs[a][0], runs[i - 1][1]))
+        i = a
+    return cells[::-1]
+
+
+def spaced(text, image):
+    """text read from a line picture (gray, dark ink on white) with its spaces between Hangul
+    syllables set by the gaps of the ink; unchanged when the ink does not show one cell per character."""
+    chars = [char for char in text if not char.isspace()]
+    if sum(1 for char in chars if is_hangul(char)) < 2:
+        return text
+    ink = np.asarray(image) < INK_LEVEL
+    rows = np.nonzero(ink.any(axis=1))[0]
+    if rows.size == 0:
+        return text
+    size = rows[-1] - rows[0] + 1
+    cells = _cells(_runs(ink, size), chars, size)
+    if cells is None:
+        return text
+    steps = [(b[0] + b[1] - a[0] - a[1]) / 2 for a, b in zip(cells, cells[1:])]
+    between = [step for step, left, right in zip(steps, chars, chars[1:]) if is_hangul(left) and is_hangul(right)]
+    least = float(np.median(between)) + WORD_STEP_OF_HEIGHT * size if between else 0.0
+    # Other spaces beside other characters stay as read.
+    read_spaces, position = set(), -1
+    for char in text:
+        if char.isspace():
+            read_spaces.add(position)
+        else:
+            position += 1
+    parts = [chars[0]]
+    for index, (step, left, right) in enumerate(zip(steps, chars, chars[1:])):
+        if is_hangul(left) and is_hangul(right):
+            space = step >= least
+        elif is_hangul(left) and (right in CLOSING_MARKS or unicodedata.category(right) == "Pe"):
+            space = False  # Korean sets no space before closing marks and ellipses
+        else:
+            space = index in read_spaces
+        parts.append((" " if space else "") + right)
+    return "".join(parts)
