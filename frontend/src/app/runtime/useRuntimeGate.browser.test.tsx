@@ -44,6 +44,19 @@ describe('the start-up gate asked as the page starts', () => {
     expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
   });
 
+  it('leaves a gate mounted later to ask for itself: the early answer is used once', async () => {
+    let status = MISSING;
+    shell = installFakeShell({ get_runtime_setup_state: () => status });
+    startRuntimeGateCheck();
+    const first = render(<Gate />);
+    await expect.element(first.getByTestId('gate')).toHaveTextContent('setup');
+    first.unmount();
+    status = INSTALLED;
+    const second = render(<Gate />);
+    await expect.element(second.getByTestId('gate')).toHaveTextContent('views');
+    expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(2);
+  });
+
   it('asks on mount when nothing was started', async () => {
     shell = installFakeShell({ get_runtime_setup_state: () => MISSING });
     const screen = render(<Gate />);
