@@ -39,6 +39,8 @@ export default defineConfig({
           name: 'components',
           include: ['src/**/*.browser.test.tsx'],
           setupFiles: ['src/testing/componentSetup.ts'],
+          // The files share one browser: a test that takes a second alone can wait many behind the others.
+          testTimeout: 30_000,
           browser: {
             enabled: true,
             provider: 'playwright',
