@@ -12,7 +12,7 @@ export const openUrl = (url: string) => invokePlugin<null>('opener.open_url', { 
 export const setNativeWindowTitle = (title: string) => invokePlugin<null>('window.set_title', { title });
 
 // The application-wide theme and the window's, asked together: each is set even when the other
-// fails, and a failure changes nothing on the page.
-export async function setNativeTheme(theme: ResolvedTheme): Promise<void> {
+// fails, and a failure changes nothing on the page. `null` gives the window back the system's theme.
+export async function setNativeTheme(theme: ResolvedTheme | null): Promise<void> {
   await Promise.all(['app.set_app_theme', 'window.set_theme'].map((op) => invokePlugin<null>(op, { theme }).catch(() => undefined)));
 }

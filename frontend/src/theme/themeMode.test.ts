@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setNativeTheme } from '../backend/nativeShell';
-import { pushNativeTheme } from './themeMode';
+import { applyThemeMode, pushNativeTheme } from './themeMode';
 
 const globalWindow = globalThis as unknown as { window?: Record<string, unknown> };
 
@@ -40,6 +40,19 @@ describe('the native theme', () => {
     expect(shell.ops).toEqual([
       'app.set_app_theme=light', 'window.set_theme=light',
       'app.set_app_theme=dark', 'window.set_theme=dark',
+      'app.set_app_theme=light', 'window.set_theme=light',
+    ]);
+  });
+
+  it('gives the window back the system theme in "system" mode, so the page reads the system again', () => {
+    const shell = slowShell();
+    const root = { classList: { toggle: () => true }, style: {} };
+    (globalThis as unknown as { document?: unknown }).document = { documentElement: root };
+    (['dark', 'system', 'system', 'light'] as const).forEach((mode) => applyThemeMode(mode));
+    delete (globalThis as unknown as { document?: unknown }).document;
+    expect(shell.ops).toEqual([
+      'app.set_app_theme=dark', 'window.set_theme=dark',
+      'app.set_app_theme=null', 'window.set_theme=null',
       'app.set_app_theme=light', 'window.set_theme=light',
     ]);
   });

@@ -18,9 +18,11 @@ export function resolveTheme(mode: ThemeMode): ResolvedTheme {
 
 // The theme the native side was last sent: each send makes the shell restyle the window, on the
 // thread that answers this page, so an unchanged theme is not sent again.
-let pushed: ResolvedTheme | undefined;
+let pushed: ResolvedTheme | null | undefined;
 
-export function pushNativeTheme(theme: ResolvedTheme): void {
+// "system" sends no theme: the window's colour scheme is what the page's media query reads, so a
+// window held at the resolved theme would keep "system" at whatever was chosen before it.
+export function pushNativeTheme(theme: ResolvedTheme | null): void {
   if (!isDesktopShell() || theme === pushed) return;
   pushed = theme;
   void setNativeTheme(theme);
@@ -31,7 +33,7 @@ export function applyThemeMode(mode: ThemeMode): ResolvedTheme {
   const root = document.documentElement;
   root.classList.toggle('dark', resolved === 'dark');
   root.style.colorScheme = resolved;
-  pushNativeTheme(resolved);
+  pushNativeTheme(mode === 'system' ? null : resolved);
   return resolved;
 }
 
