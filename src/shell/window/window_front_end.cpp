@@ -1,12 +1,14 @@
 #include "shell/window/window_front_end.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "commands/command_result.h"
 #include "manifest/permissions.h"
+#include "platform/system_languages.h"
 #include "shell/core/page_security_policy.h"
 #include "shell/core/shell_app.h"
 #include "shell/window/gtk_theme.h"
@@ -124,6 +126,20 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
+// WebKit takes the page's languages from the process locale, which falls back to C (and so
+// English) whenever the user's locale is not installed; the page picks its UI language from them.
+void set_page_languages(WebKitWebContext* context)
+{
+    auto const languages = system_languages();
+    if (languages.empty())
+        return;
+    std::vector<char const*> list;
+    for (auto const& language : languages)
+        list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 {
     static_cast<Session*>(data)->app->emit_window_event(WindowEvent::CloseRequested);
@@ -150,6 +166,7 @@ Result<void> WindowFrontEnd::run(ShellApp& app)
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
+    set_page_languages(web_context.get());
     webkit_web_context_register_uri_scheme(web_context.get(), "app", serve_app_scheme, &session, nullptr);
     webkit_web_context_register_uri_scheme(web_context.get(), "asset", serve_asset_scheme, &session, nullptr);
 
