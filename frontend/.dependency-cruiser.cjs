@@ -5,7 +5,7 @@ const BELOW = {
   settings: [],
   poll: [],
   ui: [],
-  i18n: ['settings'],
+  i18n: ['backend', 'settings'],
   theme: ['settings', 'backend'],
   files: ['backend', 'i18n', 'ui'],
   cloud: ['backend', 'i18n', 'settings', 'ui'],

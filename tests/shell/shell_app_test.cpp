@@ -164,6 +164,9 @@ TEST(PageScript, DefinesTheShellObjectWithTheAssetBase)
     EXPECT_NE(script.find("window, '__QUORVIN_SHELL__'"), std::string::npos);
     EXPECT_NE(script.find("assetBase: \"asset://localhost/\""), std::string::npos);
     EXPECT_NE(script.find("opener.open_url"), std::string::npos);
+    EXPECT_EQ(script.find("languages:"), std::string::npos);
+    auto with_languages = app.page_script("send", "asset://localhost/", {"ru", "zh-TW"});
+    EXPECT_NE(with_languages.find(R"(languages: Object.freeze(["ru","zh-TW"]),)"), std::string::npos);
 }
 
 TEST(ScriptedDialogFile, AnswersInTurnAndLogsEachCall)

@@ -5,6 +5,8 @@ export interface QuorvinShell {
   invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
   plugin<T>(op: string, args?: Record<string, unknown>): Promise<T>;
   assetBase: string;
+  // The user's languages in order, given by a webview that shows the page only the first of them.
+  languages?: readonly string[];
 }
 
 declare global {

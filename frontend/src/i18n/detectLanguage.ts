@@ -1,3 +1,4 @@
+import { desktopShell } from '../backend/shell';
 import { UI_LANGUAGES, type UiLanguage } from '../settings/localSettings';
 
 const BY_PRIMARY: Record<string, UiLanguage> = {
@@ -32,5 +33,5 @@ export function detectUiLanguageFrom(preferred: readonly string[], primary: stri
 }
 
 export function detectUiLanguage(): UiLanguage {
-  return detectUiLanguageFrom(navigator.languages ?? [], navigator.language);
+  return detectUiLanguageFrom(desktopShell()?.languages ?? navigator.languages ?? [], navigator.language);
 }

@@ -105,7 +105,8 @@ SchemeResponse ShellApp::serve_asset(AssetRequest const& request) const
     return serve_local_asset(m_parts.context.asset_scope, request);
 }
 
-std::string ShellApp::page_script(std::string_view send_function, std::string_view asset_base) const
+std::string ShellApp::page_script(
+    std::string_view send_function, std::string_view asset_base, std::vector<std::string> const& languages) const
 {
     // Typed arrays and buffers travel as arrays of numbers, the only form bytes take on the wire.
     std::string script = R"JS((() => {
@@ -126,7 +127,9 @@ std::string ShellApp::page_script(std::string_view send_function, std::string_vi
     value: Object.freeze({
       invoke: (cmd, args = {}) => call(isBytes(args) ? { cmd, rawArgs: args } : { cmd, args }),
       plugin: (op, args = {}) => call({ plugin: op, args }),
-      assetBase: )JS" + write_json_text(nlohmann::json(asset_base)) + R"JS(,
+      assetBase: )JS" + write_json_text(nlohmann::json(asset_base)) + R"JS(,)JS"
+        + (languages.empty() ? "" : "\n      languages: Object.freeze(" + write_json_text(nlohmann::json(languages)) + "),")
+        + R"JS(
     }),
   });
 })();

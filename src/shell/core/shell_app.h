@@ -72,7 +72,10 @@ public:
 
     // The script that defines window.__QUORVIN_SHELL__ and the plugins' page scripts, for a
     // front end whose transport is `send_function` (a JS function: message text -> Promise of reply text).
-    std::string page_script(std::string_view send_function, std::string_view asset_base) const;
+    // `languages`, when given, are the user's languages in order, for a webview that shows the page
+    // fewer of them than the user has.
+    std::string page_script(std::string_view send_function, std::string_view asset_base,
+        std::vector<std::string> const& languages = {}) const;
 
 private:
     void call_plugin(std::string const& operation, nlohmann::json const& args, PageContext const& page,

@@ -128,9 +128,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 // WebKit takes the page's languages from the process locale, which falls back to C (and so
 // English) whenever the user's locale is not installed; the page picks its UI language from them.
-void set_page_languages(WebKitWebContext* context)
+void set_page_languages(WebKitWebContext* context, std::vector<std::string> const& languages)
 {
-    auto const languages = system_languages();
     if (languages.empty())
         return;
     std::vector<char const*> list;
@@ -166,13 +165,15 @@ Result<void> WindowFrontEnd::run(ShellApp& app)
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
-    set_page_languages(web_context.get());
+    // WebKit shows the page only the first language, so the shell object carries the whole list.
+    auto const languages = system_languages();
+    set_page_languages(web_context.get(), languages);
     webkit_web_context_register_uri_scheme(web_context.get(), "app", serve_app_scheme, &session, nullptr);
     webkit_web_context_register_uri_scheme(web_context.get(), "asset", serve_asset_scheme, &session, nullptr);
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     auto script = app.page_script("(text) => window.webkit.messageHandlers.quorvin.postMessage(text)",
-        "asset://localhost/");
+        "asset://localhost/", languages);
     auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), user_script);
