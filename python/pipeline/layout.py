@@ -112,7 +112,10 @@ def _clear_area(block, background, reach=(3, 2)):
     inside = crop[max(0, box[1] - y0):box[3] - y0, max(0, box[0] - x0):box[2] - x0].reshape(-1, 3)
     if inside.size == 0:
         return None
-    clear = (np.abs(crop - np.median(inside, axis=0)).max(axis=2) <= CLEAR_DISTANCE).astype(np.uint8)
+    distance = np.abs(crop - np.median(inside, axis=0))
+    # Channel by channel: a reduction along the three-wide last axis costs several times more.
+    farthest = np.maximum(np.maximum(distance[..., 0], distance[..., 1]), distance[..., 2])
+    clear = (farthest <= CLEAR_DISTANCE).astype(np.uint8)
     count, labels = cv2.connectedComponents(clear, connectivity=4)
     seeds = labels[max(0, box[1] - y0):box[3] - y0, max(0, box[0] - x0):box[2] - x0]
     seeds = seeds[seeds > 0]

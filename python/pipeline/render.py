@@ -222,7 +222,7 @@ class Renderer:
         part = picture[y0 - top:y1 - top, x0 - left:x1 - left]
         if clip is None and opacity >= 1 and part[..., 3].min() == 255:
             # Opaque and unclipped: the picture replaces what lies under it.
-            self.page[y0:y1, x0:x1] = part.astype(np.float32) / 255.0
+            np.divide(part, np.float32(255.0), out=self.page[y0:y1, x0:x1], dtype=np.float32)
             return
         self._composite(paints.premultiply(part), (x0, y0, x1, y1), clip, opacity)
 
@@ -335,8 +335,10 @@ class Renderer:
             layer = layer * clip[y0:y1, x0:x1, None]
         if opacity < 1:
             layer = layer * opacity
+        # In place: a page-sized layer would otherwise cost two page-sized temporaries.
         region = self.page[y0:y1, x0:x1]
-        self.page[y0:y1, x0:x1] = layer + region * (1.0 - layer[..., 3:4])
+        region *= 1.0 - layer[..., 3:4]
+        region += layer
 
 
 def _rgba(picture):
@@ -364,7 +366,7 @@ def _covers(shape, polygons):
 
 def _fill_polygons(shape, polygons):
     if _covers(shape, polygons):
-        return np.ones(shape, np.float32)
+        return np.ones((1, 1), np.float32)  # broadcasts: a page-sized fill paints one colour, not a page of it
     canvas = np.zeros(shape, np.uint8)
     if polygons:
         cv2.fillPoly(canvas, [_fixed(p) for p in polygons], 255, lineType=cv2.LINE_AA, shift=4)
@@ -389,7 +391,11 @@ def _stroke_polygons(shape, paths, width, align, coverage):
 def _unpremultiply(page):
     alpha = page[..., 3:4]
     if alpha.min() >= 1.0:
-        return np.clip(np.round(page * 255.0), 0, 255).astype(np.uint8)
+        # The page is not drawn on again: scaled in place, without page-sized temporaries.
+        page *= np.float32(255.0)
+        np.round(page, out=page)
+        np.clip(page, 0, 255, out=page)
+        return page.astype(np.uint8)
     colour = np.where(alpha > 1e-6, page[..., :3] / np.maximum(alpha, 1e-6), 0.0)
     rgba = np.concatenate([colour, alpha], axis=2)
     return np.clip(np.round(rgba * 255.0), 0, 255).astype(np.uint8)

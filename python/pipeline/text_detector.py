@@ -14,14 +14,16 @@ import numpy as np
 
 # Pages are padded up to a multiple of this, so a few network sizes serve every page.
 SIZE_STEP = 320
-# Most pixels the network sees (a 1280 x 960 page); larger pages are scaled down to it.
-MAX_PIXELS = 1280 * 960
+# Most pixels the network sees (a 1120 x 840 page); larger pages are scaled down to it. The pass costs
+# three quarters of a 1280 x 960 one; smaller, the gaps of spaced lettering split its lines.
+MAX_PIXELS = 1120 * 840
 # Longest side the network sees: a thin strip padded to the step would otherwise cost a huge network.
 MAX_SIDE = 2560
-# Network sizes (height, width) that most pages fit: portrait and landscape pages, phone screenshots.
-# A page goes into one of them when that shrinks it by little and does not cost a far larger pass than
-# its own size would, so it needs no network set up for it.
-SHAPES = ((1280, 960), (960, 1280), (1920, 960), (960, 1920))
+# Network sizes (height, width) that most pages fit: portrait, landscape and square pages, phone screenshots;
+# each side a multiple of the network's stride (32). A page goes into one of them when that shrinks
+# it by little and does not cost a far larger pass than its own size would, so it needs no network
+# set up for it.
+SHAPES = ((1120, 864), (864, 1120), (960, 960), (1664, 864), (864, 1664))
 # Networks kept at once: one for each of the sizes above that pages come in most.
 MAX_NETWORKS = 3
 MAX_FIT_SHRINK = 0.9

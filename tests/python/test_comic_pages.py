@@ -283,7 +283,7 @@ def test_a_warmed_up_recogniser_builds_nothing_for_a_page(monkeypatch):
         assert recogniser.recognise(page.image, "jp")
     assert built == []
     assert all(recogniser._engine_pool.made(model) == recogniser._engine_pool.limit for model in ("jpn", "jpn_vert"))
-    assert models.detector.shapes() == [(960, 1280)]
+    assert models.detector.shapes() == [(864, 1120)]
 
 
 @needs_models

@@ -144,11 +144,12 @@ def test_character_error_rate_counts_edits():
 
 @pytest.mark.parametrize("height,width", [(1, 40000), (40000, 1), (30, 20000), (1200, 1600), (8000, 800)])
 def test_the_detector_never_sees_a_huge_or_endless_picture(height, width):
-    from pipeline.text_detector import MAX_PIXELS, MAX_SIDE, SIZE_STEP, TextDetector
+    from pipeline.text_detector import MAX_PIXELS, MAX_SIDE, SHAPES, SIZE_STEP, TextDetector
 
     scale, scaled_h, scaled_w, padded_h, padded_w = TextDetector.padded_shape(height, width)
     assert max(padded_h, padded_w) <= MAX_SIDE and scaled_h * scaled_w <= MAX_PIXELS
-    assert padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0 and padded_h >= scaled_h and padded_w >= scaled_w
+    assert (padded_h, padded_w) in SHAPES or (padded_h % SIZE_STEP == 0 and padded_w % SIZE_STEP == 0)
+    assert padded_h >= scaled_h and padded_w >= scaled_w
 
 
 def test_a_column_is_read_without_its_neighbours_strokes_and_laid_in_a_row():
@@ -182,11 +183,11 @@ def test_of_two_readings_the_surer_is_kept_and_spaces_are_never_dropped(first, s
 
 
 @pytest.mark.parametrize("height,width,network", [
-    (1200, 1600, (960, 1280)), (1600, 1200, (1280, 960)),  # comic pages
-    (2400, 1080, (1920, 960)), (2532, 1170, (1920, 960)), (1334, 750, (1920, 960)),  # phone screenshots
-    (1080, 1920, (960, 1920)), (600, 800, (1280, 960)), (1000, 1000, (1280, 960)),
+    (1200, 1600, (864, 1120)), (1600, 1200, (1120, 864)),  # comic pages
+    (2400, 1080, (1664, 864)), (2532, 1170, (1664, 864)), (1334, 750, (1664, 864)),  # phone screenshots
+    (1080, 1920, (864, 1664)), (600, 800, (960, 960)), (1000, 1000, (960, 960)), (2000, 2000, (960, 960)),
     (100, 100, (320, 320)),  # a far smaller pass than any network kept ready
-    (2000, 2000, (1280, 1280)),  # would shrink too much to fit one
+    (800, 3200, (640, 2240)),  # would shrink too much to fit one
 ])
 def test_common_pages_share_the_networks_kept_ready(height, width, network):
     from pipeline.text_detector import MAX_PIXELS, MAX_SIDE, TextDetector
