@@ -165,8 +165,9 @@ def test_rows_the_detector_found_along_a_square_grid_stay_lines():
     assert lines == rows and rubies == []
 
 
-def _hangul_line(text, word_gap, size=32):
-    """A gray line picture of Korean set syllable by syllable, words word_gap of the size apart."""
+def _hangul_line(text, word_gap, size=32, tracking=0.0):
+    """A gray line picture of Korean set syllable by syllable, words word_gap of the size apart and
+    syllables tracking of it closer or further."""
     face = ImageFont.truetype(NOTO_CJK, size, index=1)
     width = int(sum(face.getlength(char) for char in text) + word_gap * size * text.count(" ")) + 2 * size
     image = Image.new("L", (width, 2 * size), 255)
@@ -176,27 +177,30 @@ def _hangul_line(text, word_gap, size=32):
             x += word_gap * size
             continue
         draw.text((x, size // 2), char, font=face, fill=0)
-        x += face.getlength(char)
+        x += face.getlength(char) + tracking * size
     return np.asarray(image)
 
 
-@pytest.mark.parametrize("drawn,word_gap,read,expected", [
+@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", [
     # Tesseract's syllable boxes split a word and join two: the ink's steps tell.
-    ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요."),
-    ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이"),
+    ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요.", 0.0),
+    ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이", 0.0),
     # Tight lettering: word gaps of a sixth of the size.
-    ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에"),
+    ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에", 0.0),
     # A syllable read that the ink does not show (or missed): the spaces stay as read.
-    ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요."),
+    ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요.", 0.0),
     # Spaces beside other characters stay as read, but none before closing marks.
-    ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된"),
-    ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……"),
+    ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된", 0.0),
+    ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……", 0.0),
     # Quotes open as often as they close, and signs stand between words: their spaces stay.
-    ('그가 말했다 "안녕"', 0.25, '그가 말했다 "안녕"', '그가 말했다 "안녕"'),
-    ("김 & 이", 0.25, "김 & 이", "김 & 이"),
+    ('그가 말했다 "안녕"', 0.25, '그가 말했다 "안녕"', '그가 말했다 "안녕"', 0.0),
+    ("김 & 이", 0.25, "김 & 이", "김 & 이", 0.0),
+    # Tracked so tight that a syllable's last vowel touches the next syllable's ink.
+    ("폭풍이 다가오고 있어요.", 0.2, "폭풍이다가오고있어요.", "폭풍이 다가오고 있어요.", -0.1),
+    ("내가 말했잖아요.", 0.2, "내가말했잖아요.", "내가 말했잖아요.", -0.1),
 ])
-def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected):
-    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap)) == expected
+def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected, tracking):
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
 
 
 def test_a_textured_line_keeps_its_korean_spaces_as_read():
