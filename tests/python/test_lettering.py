@@ -121,10 +121,15 @@ def test_lines_at_clearly_different_angles_are_not_one_block():
     assert len(group_lines(lines)) == 2
 
 
-def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None):
-    """A page of CJK text set in a grid: columns right to left, or the same strings as lines."""
+def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None, frame=None):
+    """A page of CJK text set in a grid: columns right to left, or the same strings as lines; with
+    a frame, in a white box of that outline over coloured art."""
     page = Image.new("RGB", (600, 600), (255, 255, 255))
     draw = ImageDraw.Draw(page)
+    if frame:
+        draw.rectangle((0, 0, 600, 600), fill=(236, 232, 224))
+        draw.rectangle((0, 280, 600, 600), fill=(120, 190, 235))
+        draw.rectangle(frame, fill=(255, 255, 255), outline=(0, 0, 0), width=3)
     face = ImageFont.truetype(NOTO_CJK, size, index=2)
     for index, text in enumerate(columns):
         for position, char in enumerate(text):
@@ -144,6 +149,17 @@ def test_close_columns_split_and_lines_of_a_grid_do_not():
     assert columns is not None and len(columns) == 3 and not any(column.ruby for column in columns)
     assert columns[0].box[0] > columns[1].box[0] > columns[2].box[0]  # right to left
     assert text_columns.columns_of(_columns_page(texts, False), (40, 40, 280, 160)) is None
+
+
+@pytest.mark.parametrize("area", [
+    (360, 35, 497, 290),  # the area reaches onto the frame's right and bottom edges
+    (350, 20, 520, 300),  # and beyond them, over the art
+])
+def test_close_columns_in_a_frame_the_area_reaches_over_split(area):
+    texts = ["与此同时在老港口", "每个人都在等待暴", "风雨的到来灯塔的"]
+    page = _columns_page(texts, True, frame=(370, 30, 497, 293))
+    columns = text_columns.columns_of(page, area)
+    assert columns is not None and len(columns) == 3 and not any(column.ruby for column in columns)
 
 
 def test_furigana_beside_a_column_is_found_as_such():
