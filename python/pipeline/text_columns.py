@@ -10,7 +10,8 @@ import numpy as np
 
 from .glyphs import RegionContrast
 
-# Runs closer than this share of the widest run are one column (strokes of one character).
+# Runs closer than this share of the widest run are one column (strokes of one character), unless
+# together they are wider than a character (furigana set close beside its column).
 JOIN_GAP = 0.08
 # A run narrower than this share of the widest is furigana (or punctuation set aside).
 RUBY_WIDTH = 0.62
@@ -61,14 +62,14 @@ def columns_of(rgb, box):
         return None
     contrast = RegionContrast(rgb, (x0, y0, x1, y1), pad=CONTRAST_PAD)
     ox, oy = contrast.offset
-    glyphs = contrast.glyphs()[max(0, y0 - oy):y1 - oy, max(0, x0 - ox):x1 - ox]
+    glyphs = _inner_ink(contrast.glyphs()[max(0, y0 - oy):y1 - oy, max(0, x0 - ox):x1 - ox])
     runs = inked_runs(glyphs.any(axis=0))
     if len(runs) < 2:
         return None
     widest = max(right - left for left, right in runs)
     joined = [runs[0]]
     for left, right in runs[1:]:
-        if left - joined[-1][1] < JOIN_GAP * widest:
+        if left - joined[-1][1] < JOIN_GAP * widest and right - joined[-1][0] <= (1 + JOIN_GAP) * widest:
             joined[-1][1] = right
         else:
             joined.append([left, right])
@@ -104,6 +105,16 @@ def _inside_rules(rgb, box, margin):
     top, bottom = _inner_side(across, margin)
     left, right = _inner_side(down, margin)
     return (max(box[0], gx0 + left), max(box[1], gy0 + top), min(box[2], gx0 + right), min(box[3], gy0 + bottom))
+
+
+def _inner_ink(glyphs):
+    """The glyph map without the strokes that run out of the area: a balloon's outline or a panel's
+    edge the detected area reaches over, no character of its columns."""
+    count, labels = cv2.connectedComponents(glyphs.astype(np.uint8), connectivity=8)
+    if count <= 1:
+        return glyphs
+    edges = np.unique(np.concatenate([labels[0], labels[-1], labels[:, 0], labels[:, -1]]))
+    return glyphs & ~np.isin(labels, edges[edges > 0])
 
 
 def _inner_side(ruled, margin):

@@ -121,7 +121,7 @@ def test_lines_at_clearly_different_angles_are_not_one_block():
     assert len(group_lines(lines)) == 2
 
 
-def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None, frame=None):
+def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None, frame=None, ruby_gap=1):
     """A page of CJK text set in a grid: columns right to left, or the same strings as lines; with
     a frame, in a white box of that outline over coloured art."""
     page = Image.new("RGB", (600, 600), (255, 255, 255))
@@ -139,7 +139,7 @@ def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None, 
     if ruby:
         small = ImageFont.truetype(NOTO_CJK, int(size * 0.45), index=2)
         for position, char in enumerate(ruby):
-            draw.text((450 + size + 1, 50 + position * small.size), char, font=small, fill=(0, 0, 0))
+            draw.text((450 + size + ruby_gap, 50 + position * small.size), char, font=small, fill=(0, 0, 0))
     return np.asarray(page)
 
 
@@ -162,9 +162,20 @@ def test_close_columns_in_a_frame_the_area_reaches_over_split(area):
     assert columns is not None and len(columns) == 3 and not any(column.ruby for column in columns)
 
 
-def test_furigana_beside_a_column_is_found_as_such():
-    page = _columns_page(["嵐が来る", "前に行こう"], True, pitch=1.6, ruby="あらし")
-    columns = text_columns.columns_of(page, (400, 40, 560, 200))
+@pytest.mark.parametrize("ruby_gap,area,balloon", [
+    (1, (400, 40, 560, 200), None),
+    # Furigana set close beside its column, which is no wider for it.
+    (0, (400, 40, 560, 200), None),
+    # A narrow balloon whose outline the area reaches over.
+    (1, (360, 30, 560, 200), (365, -10, 550, 240)),
+])
+def test_furigana_beside_a_column_is_found_as_such(ruby_gap, area, balloon):
+    page = _columns_page(["嵐が来る", "前に行こう"], True, pitch=1.6, ruby="あらし", ruby_gap=ruby_gap)
+    if balloon:
+        page = Image.fromarray(page)
+        ImageDraw.Draw(page).ellipse(balloon, outline=(0, 0, 0), width=3)
+        page = np.asarray(page)
+    columns = text_columns.columns_of(page, area)
     assert columns is not None and [column.ruby for column in columns] == [True, False, False]
     assert text_columns.ruby_beside(columns[0].box, [columns[1].box])
 
