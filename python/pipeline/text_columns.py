@@ -62,7 +62,7 @@ def columns_of(rgb, box):
         return None
     contrast = RegionContrast(rgb, (x0, y0, x1, y1), pad=CONTRAST_PAD)
     ox, oy = contrast.offset
-    glyphs = _inner_ink(contrast.glyphs()[max(0, y0 - oy):y1 - oy, max(0, x0 - ox):x1 - ox])
+    glyphs = _inner_ink(contrast.glyphs())[max(0, y0 - oy):y1 - oy, max(0, x0 - ox):x1 - ox]
     runs = inked_runs(glyphs.any(axis=0))
     if len(runs) < 2:
         return None
@@ -108,8 +108,9 @@ def _inside_rules(rgb, box, margin):
 
 
 def _inner_ink(glyphs):
-    """The glyph map without the strokes that run out of the area: a balloon's outline or a panel's
-    edge the detected area reaches over, no character of its columns."""
+    """The glyph map (of the area and the ring around it) without the strokes that run out through
+    the ring: a balloon's outline or a panel's edge the detected area reaches over, no character of
+    its columns, which at most touch the area's edge."""
     count, labels = cv2.connectedComponents(glyphs.astype(np.uint8), connectivity=8)
     if count <= 1:
         return glyphs

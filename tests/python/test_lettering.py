@@ -149,6 +149,9 @@ def test_close_columns_split_and_lines_of_a_grid_do_not():
     assert columns is not None and len(columns) == 3 and not any(column.ruby for column in columns)
     assert columns[0].box[0] > columns[1].box[0] > columns[2].box[0]  # right to left
     assert text_columns.columns_of(_columns_page(texts, False), (40, 40, 280, 160)) is None
+    # An area a little short of the columns' last characters keeps them.
+    columns = text_columns.columns_of(_columns_page(texts, True), (300, 40, 560, 245))
+    assert [column.box[3] for column in columns] == [245, 245, 245]
 
 
 @pytest.mark.parametrize("area", [
