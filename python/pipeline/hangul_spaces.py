@@ -30,6 +30,11 @@ WORD_STEP_OF_HEIGHT = 0.06
 # A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
 # texture, and a search over them takes seconds.
 MAX_RUNS_PER_CHARACTER = 6
+# Tight lettering joins a syllable's last vowel to the next syllable's ink. Where the runs give no
+# cell per character, runs are also cut where their columns hold this share of the line's height of
+# ink or less, no nearer their ends than LEAST_PART of it.
+THIN_COLUMN = 0.12
+LEAST_PART = 0.2
 
 
 def _runs(ink, size):
@@ -40,6 +45,22 @@ def _runs(ink, size):
         step = (end - start) / max(1, count)
         runs.extend((int(start + i * step), int(start + (i + 1) * step)) for i in range(count))
     return runs
+
+
+def _cut_at_touches(runs, ink, size):
+    """runs cut also in the middle of each stretch of thin columns (where strokes of neighbours
+    touch), with both parts wide enough; the search for cells picks the cuts it needs."""
+    thin = ink.sum(axis=0) <= THIN_COLUMN * size
+    edge = int(round(LEAST_PART * size))
+    cut = []
+    for start, end in runs:
+        at = start
+        for a, b in inked_runs(thin[start + edge:end - edge]):
+            middle = start + edge + (a + b) // 2
+            cut.append((at, middle))
+            at = middle
+        cut.append((at, end))
+    return cut
 
 
 def _cells(runs, chars, size):
@@ -92,7 +113,8 @@ def spaced(text, image):
     if rows.size == 0:
         return text
     size = rows[-1] - rows[0] + 1
-    cells = _cells(_runs(ink, size), chars, size)
+    runs = _runs(ink, size)
+    cells = _cells(runs, chars, size) or _cells(_cut_at_touches(runs, ink, size), chars, size)
     if cells is None:
         return text
     steps = [(b[0] + b[1] - a[0] - a[1]) / 2 for a, b in zip(cells, cells[1:])]

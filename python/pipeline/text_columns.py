@@ -5,11 +5,13 @@ furigana beside them into one area, which no recogniser reads. The area's ink, s
 falls into runs of columns: the wide runs are columns of text, a narrow run right of one is its
 furigana."""
 
+import cv2
 import numpy as np
 
 from .glyphs import RegionContrast
 
-# Runs closer than this share of the widest run are one column (strokes of one character).
+# Runs closer than this share of the widest run are one column (strokes of one character), unless
+# together they are wider than a character (furigana set close beside its column).
 JOIN_GAP = 0.08
 # A run narrower than this share of the widest is furigana (or punctuation set aside).
 RUBY_WIDTH = 0.62
@@ -20,6 +22,12 @@ MAX_WIDTH_SPREAD = 1.45
 # Text set in a grid reads either way: columns stand further apart than the characters down them,
 # lines further apart than the characters along them.
 MIN_GAP_RATIO = 1.2
+# A dark straight stroke along this share of the area's width or height is no character's but the
+# edge of a frame the detected area reaches over.
+RULE_LENGTH = 0.6
+RULE_DARKNESS = 100
+# The ground of an area is told from a ring this far around it.
+CONTRAST_PAD = 4
 
 
 class Column:
@@ -49,16 +57,19 @@ def columns_of(rgb, box):
     x0, y0, x1, y1 = (int(v) for v in box)
     if x1 - x0 < 8 or y1 - y0 < 8:
         return None
-    contrast = RegionContrast(rgb, (x0, y0, x1, y1), pad=4)
+    x0, y0, x1, y1 = _inside_rules(rgb, (x0, y0, x1, y1), CONTRAST_PAD)
+    if x1 - x0 < 8 or y1 - y0 < 8:
+        return None
+    contrast = RegionContrast(rgb, (x0, y0, x1, y1), pad=CONTRAST_PAD)
     ox, oy = contrast.offset
-    glyphs = contrast.glyphs()[max(0, y0 - oy):y1 - oy, max(0, x0 - ox):x1 - ox]
+    glyphs = _inner_ink(contrast.glyphs())[max(0, y0 - oy):y1 - oy, max(0, x0 - ox):x1 - ox]
     runs = inked_runs(glyphs.any(axis=0))
     if len(runs) < 2:
         return None
     widest = max(right - left for left, right in runs)
     joined = [runs[0]]
     for left, right in runs[1:]:
-        if left - joined[-1][1] < JOIN_GAP * widest:
+        if left - joined[-1][1] < JOIN_GAP * widest and right - joined[-1][0] <= (1 + JOIN_GAP) * widest:
             joined[-1][1] = right
         else:
             joined.append([left, right])
@@ -76,6 +87,45 @@ def columns_of(rgb, box):
     if len(main) < 2 or max(widths) > MAX_WIDTH_SPREAD * min(widths) or tall * 2 <= len(main):
         return None
     return columns
+
+
+def _inside_rules(rgb, box, margin):
+    """The area cut back to margin inside dark straight lines along most of its width or height near
+    its edges (within margin outside it too): the frame of a box of text the detected area reaches
+    over. The ground beyond a frame is the page's art, no ground of the text, and the frame's edge
+    across the columns would join them all."""
+    height, width = rgb.shape[:2]
+    gx0, gy0 = max(0, box[0] - margin), max(0, box[1] - margin)
+    gx1, gy1 = min(width, box[2] + margin), min(height, box[3] + margin)
+    gray = cv2.cvtColor(np.ascontiguousarray(rgb[gy0:gy1, gx0:gx1]), cv2.COLOR_RGB2GRAY)
+    dark = (gray < RULE_DARKNESS).astype(np.uint8)
+    rows, columns = dark.shape
+    across = cv2.morphologyEx(dark, cv2.MORPH_OPEN, np.ones((1, int(RULE_LENGTH * columns)), np.uint8)).any(axis=1)
+    down = cv2.morphologyEx(dark, cv2.MORPH_OPEN, np.ones((int(RULE_LENGTH * rows), 1), np.uint8)).any(axis=0)
+    top, bottom = _inner_side(across, margin)
+    left, right = _inner_side(down, margin)
+    return (max(box[0], gx0 + left), max(box[1], gy0 + top), min(box[2], gx0 + right), min(box[3], gy0 + bottom))
+
+
+def _inner_ink(glyphs):
+    """The glyph map (of the area and the ring around it) without the strokes that run out through
+    the ring: a balloon's outline or a panel's edge the detected area reaches over, no character of
+    its columns, which at most touch the area's edge."""
+    count, labels = cv2.connectedComponents(glyphs.astype(np.uint8), connectivity=8)
+    if count <= 1:
+        return glyphs
+    edges = np.unique(np.concatenate([labels[0], labels[-1], labels[:, 0], labels[:, -1]]))
+    return glyphs & ~np.isin(labels, edges[edges > 0])
+
+
+def _inner_side(ruled, margin):
+    """[start, end) of a row of booleans, margin inside the last True of its first quarter and the
+    first True of its last quarter."""
+    length = len(ruled)
+    marks = np.nonzero(ruled)[0]
+    start = max((int(i) + 1 + margin for i in marks if i < length // 4), default=0)
+    end = min((int(i) - margin for i in marks if i >= length - length // 4), default=length)
+    return start, end
 
 
 def _columns_apart(joined, glyphs, widest):

@@ -123,10 +123,15 @@ def test_lines_at_clearly_different_angles_are_not_one_block():
     assert len(group_lines(lines)) == 2
 
 
-def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None):
-    """A page of CJK text set in a grid: columns right to left, or the same strings as lines."""
+def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None, frame=None, ruby_gap=1):
+    """A page of CJK text set in a grid: columns right to left, or the same strings as lines; with
+    a frame, in a white box of that outline over coloured art."""
     page = Image.new("RGB", (600, 600), (255, 255, 255))
     draw = ImageDraw.Draw(page)
+    if frame:
+        draw.rectangle((0, 0, 600, 600), fill=(236, 232, 224))
+        draw.rectangle((0, 280, 600, 600), fill=(120, 190, 235))
+        draw.rectangle(frame, fill=(255, 255, 255), outline=(0, 0, 0), width=3)
     face = ImageFont.truetype(NOTO_CJK, size, index=2)
     for index, text in enumerate(columns):
         for position, char in enumerate(text):
@@ -136,7 +141,7 @@ def _columns_page(columns, vertical, step=1.05, pitch=1.15, size=26, ruby=None):
     if ruby:
         small = ImageFont.truetype(NOTO_CJK, int(size * 0.45), index=2)
         for position, char in enumerate(ruby):
-            draw.text((450 + size + 1, 50 + position * small.size), char, font=small, fill=(0, 0, 0))
+            draw.text((450 + size + ruby_gap, 50 + position * small.size), char, font=small, fill=(0, 0, 0))
     return np.asarray(page)
 
 
@@ -146,11 +151,36 @@ def test_close_columns_split_and_lines_of_a_grid_do_not():
     assert columns is not None and len(columns) == 3 and not any(column.ruby for column in columns)
     assert columns[0].box[0] > columns[1].box[0] > columns[2].box[0]  # right to left
     assert text_columns.columns_of(_columns_page(texts, False), (40, 40, 280, 160)) is None
+    # An area a little short of the columns' last characters keeps them.
+    columns = text_columns.columns_of(_columns_page(texts, True), (300, 40, 560, 245))
+    assert [column.box[3] for column in columns] == [245, 245, 245]
 
 
-def test_furigana_beside_a_column_is_found_as_such():
-    page = _columns_page(["嵐が来る", "前に行こう"], True, pitch=1.6, ruby="あらし")
-    columns = text_columns.columns_of(page, (400, 40, 560, 200))
+@pytest.mark.parametrize("area", [
+    (360, 35, 497, 290),  # the area reaches onto the frame's right and bottom edges
+    (350, 20, 520, 300),  # and beyond them, over the art
+])
+def test_close_columns_in_a_frame_the_area_reaches_over_split(area):
+    texts = ["与此同时在老港口", "每个人都在等待暴", "风雨的到来灯塔的"]
+    page = _columns_page(texts, True, frame=(370, 30, 497, 293))
+    columns = text_columns.columns_of(page, area)
+    assert columns is not None and len(columns) == 3 and not any(column.ruby for column in columns)
+
+
+@pytest.mark.parametrize("ruby_gap,area,balloon", [
+    (1, (400, 40, 560, 200), None),
+    # Furigana set close beside its column, which is no wider for it.
+    (0, (400, 40, 560, 200), None),
+    # A narrow balloon whose outline the area reaches over.
+    (1, (360, 30, 560, 200), (365, -10, 550, 240)),
+])
+def test_furigana_beside_a_column_is_found_as_such(ruby_gap, area, balloon):
+    page = _columns_page(["嵐が来る", "前に行こう"], True, pitch=1.6, ruby="あらし", ruby_gap=ruby_gap)
+    if balloon:
+        page = Image.fromarray(page)
+        ImageDraw.Draw(page).ellipse(balloon, outline=(0, 0, 0), width=3)
+        page = np.asarray(page)
+    columns = text_columns.columns_of(page, area)
     assert columns is not None and [column.ruby for column in columns] == [True, False, False]
     assert text_columns.ruby_beside(columns[0].box, [columns[1].box])
 
@@ -167,8 +197,9 @@ def test_rows_the_detector_found_along_a_square_grid_stay_lines():
     assert lines == rows and rubies == []
 
 
-def _hangul_line(text, word_gap, size=32):
-    """A gray line picture of Korean set syllable by syllable, words word_gap of the size apart."""
+def _hangul_line(text, word_gap, size=32, tracking=0.0):
+    """A gray line picture of Korean set syllable by syllable, words word_gap of the size apart and
+    syllables tracking of it closer or further."""
     face = ImageFont.truetype(NOTO_CJK, size, index=1)
     width = int(sum(face.getlength(char) for char in text) + word_gap * size * text.count(" ")) + 2 * size
     image = Image.new("L", (width, 2 * size), 255)
@@ -178,27 +209,30 @@ def _hangul_line(text, word_gap, size=32):
             x += word_gap * size
             continue
         draw.text((x, size // 2), char, font=face, fill=0)
-        x += face.getlength(char)
+        x += face.getlength(char) + tracking * size
     return np.asarray(image)
 
 
-@pytest.mark.parametrize("drawn,word_gap,read,expected", [
+@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", [
     # Tesseract's syllable boxes split a word and join two: the ink's steps tell.
-    ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요."),
-    ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이"),
+    ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요.", 0.0),
+    ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이", 0.0),
     # Tight lettering: word gaps of a sixth of the size.
-    ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에"),
+    ("해가 지기 전에", 0.16, "해가지기전에", "해가 지기 전에", 0.0),
     # A syllable read that the ink does not show (or missed): the spaces stay as read.
-    ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요."),
+    ("내가 말했잖아요.", 0.25, "내가 말 했잖아아요.", "내가 말 했잖아아요.", 0.0),
     # Spaces beside other characters stay as read, but none before closing marks.
-    ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된"),
-    ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……"),
+    ("그 무렵, 오래된", 0.25, "그무렵, 오래된", "그 무렵, 오래된", 0.0),
+    ("오래된 항구에서는……", 0.25, "오래된 항구에서는 ……", "오래된 항구에서는……", 0.0),
     # Quotes open as often as they close, and signs stand between words: their spaces stay.
-    ('그가 말했다 "안녕"', 0.25, '그가 말했다 "안녕"', '그가 말했다 "안녕"'),
-    ("김 & 이", 0.25, "김 & 이", "김 & 이"),
+    ('그가 말했다 "안녕"', 0.25, '그가 말했다 "안녕"', '그가 말했다 "안녕"', 0.0),
+    ("김 & 이", 0.25, "김 & 이", "김 & 이", 0.0),
+    # Tracked so tight that a syllable's last vowel touches the next syllable's ink.
+    ("폭풍이 다가오고 있어요.", 0.2, "폭풍이다가오고있어요.", "폭풍이 다가오고 있어요.", -0.1),
+    ("내가 말했잖아요.", 0.2, "내가말했잖아요.", "내가 말했잖아요.", -0.1),
 ])
-def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected):
-    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap)) == expected
+def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected, tracking):
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
 
 
 def test_a_textured_line_keeps_its_korean_spaces_as_read():
