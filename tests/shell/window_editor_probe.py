@@ -18,7 +18,7 @@ import urllib.request
 
 from PIL import ImageGrab
 
-from window_smoke_test import start_display, wait_for
+from window_smoke_test import app_env, start_display, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOUD_SERVER = os.path.join(HERE, "..", "fakes", "cloud_service", "server.py")
@@ -107,9 +107,7 @@ def main():
     executable = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=home)
+        env = app_env(home, XDG_CACHE_HOME=os.path.join(home, "cache"))
         cloud, cloud_url = start_cloud()
         env["QUORVIN_CLOUD_API_BASE_URL_ZH_CN"] = cloud_url
         env["QUORVIN_CLOUD_API_BASE_URL_INTL"] = cloud_url

@@ -10,7 +10,7 @@ import tempfile
 
 from PIL import ImageGrab
 
-from window_smoke_test import start_display, wait_for
+from window_smoke_test import app_env, start_display, wait_for
 
 
 def log_text(home):
@@ -25,9 +25,7 @@ def logo_painted(display):
 
 
 def run_window(executable, home, language, display, shots, name):
-    env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
-               XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_RUNTIME_DIR=home, DISPLAY=display, LANG=language, LANGUAGE="", LC_ALL="")
+    env = app_env(home, DISPLAY=display, LANG=language, LANGUAGE="", LC_ALL="")
     before = log_text(home).count("applyLanguageChange done")
     app = subprocess.Popen([executable], env=env)
     try:

@@ -3,13 +3,12 @@ from the locale variables, also when that locale is not installed on the machine
 
 Usage: window_language_probe.py <QuorvinTranslate>
 """
-import os
 import subprocess
 import sys
 import tempfile
 
 from window_frame_probe import log_text
-from window_smoke_test import start_display, wait_for
+from window_smoke_test import app_env, start_display, wait_for
 
 # The environment given to the window and the UI language its page must start in.
 CASES = [
@@ -22,11 +21,9 @@ CASES = [
 
 def started_language(executable, display, locale):
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
-        env = {key: value for key, value in os.environ.items()
+        env = {key: value for key, value in app_env(home, DISPLAY=display).items()
                if key not in ("LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES")}
-        env.update(HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_RUNTIME_DIR=home, DISPLAY=display, **locale)
+        env.update(locale)
         app = subprocess.Popen([executable], env=env)
         try:
             assert wait_for(lambda: "applyLanguageChange start" in log_text(home), 60), "the page did not start"

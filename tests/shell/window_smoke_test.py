@@ -30,12 +30,17 @@ def wait_for(predicate, seconds):
     return False
 
 
+def app_env(home, **variables):
+    """The environment of an application whose data, settings and runtime files all live in `home`."""
+    return dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
+                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+                XDG_RUNTIME_DIR=home, **variables)
+
+
 def main():
     executable = sys.argv[1]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_RUNTIME_DIR=home)
+        env = app_env(home)
         server, display = start_display()
         env["DISPLAY"] = display
         app = subprocess.Popen([executable], env=env)

@@ -14,7 +14,7 @@ import tempfile
 from PIL import ImageGrab
 
 from window_frame_probe import log_text
-from window_smoke_test import start_display, wait_for
+from window_smoke_test import app_env, start_display, wait_for
 
 THEME_BUTTON = (1125, 28)
 PAGE_POINT = (700, 700)
@@ -47,9 +47,7 @@ def run_window(executable, home, display, system, started, switches):
     os.makedirs(settings, exist_ok=True)
     with open(os.path.join(settings, "settings.ini"), "w", encoding="utf-8") as file:
         file.write(f"[Settings]\ngtk-application-prefer-dark-theme={int(system == 'dark')}\n")
-    env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
-               XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_RUNTIME_DIR=home, DISPLAY=display, LANG="en_US.UTF-8", LANGUAGE="", LC_ALL="")
+    env = app_env(home, DISPLAY=display, LANG="en_US.UTF-8", LANGUAGE="", LC_ALL="")
     before = log_text(home).count("applyLanguageChange done")
     app = subprocess.Popen([executable], env=env)
     failures = []
