@@ -43,9 +43,10 @@ describe('Task table', () => {
     await screen.getByText('batch.png').click();
     await expect.poll(() => lookups.length).toBe(1);
     await screen.getByText('leave').click();
+    // The router commits a navigation in a transition: answer once the table is really gone.
+    await expect.element(screen.getByText('settings shown')).toBeVisible();
     lookups[0].answer(project());
     await new Promise((r) => setTimeout(r, 200));
-    await expect.element(screen.getByText('settings shown')).toBeVisible();
     expect(screen.container.textContent).not.toContain('editor shown');
   });
 });
