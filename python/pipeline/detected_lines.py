@@ -175,8 +175,12 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
         if filled is not None:
             polarity, outlined = filled[0], filled
         if vertical:
-            text, conf = _column_reading((text, conf), *_relaid_read(contrast, polarity, margin, code, reader,
-                                                                      tesseract, horizontal_model))
+            relaid = _relaid_read(contrast, polarity, margin, code, reader, tesseract, horizontal_model)
+            if languages.written_without_spaces(code):
+                text, conf = _column_reading((text, conf), *relaid)
+            elif relaid[1] > conf:
+                # Syllables and the spaces between words make no count of cells.
+                text, conf = relaid[:2]
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     weak = letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE)
