@@ -8,7 +8,7 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import ellipses, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
+from . import ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
 from .text_detector import Line
 from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
@@ -175,12 +175,11 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
         if filled is not None:
             polarity, outlined = filled[0], filled
         if vertical:
-            relaid = _relaid_read(contrast, polarity, margin, code, reader, tesseract, horizontal_model)
-            if languages.written_without_spaces(code):
-                text, conf = _column_reading((text, conf), *relaid)
-            elif relaid[1] > conf:
-                # Syllables and the spaces between words make no count of cells.
-                text, conf = relaid[:2]
+            column = own_strokes(contrast.recognition_image(polarity), True, margin)
+            text, conf = _column_reading((text, conf), *_relaid_read(column, code, reader, tesseract,
+                                                                        horizontal_model))
+            if code == "kor":
+                text = _hangul_column_spaced(text, column)
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     weak = letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE)
@@ -265,19 +264,33 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
     return best
 
 
-def _relaid_read(contrast, polarity, margin, code, reader, tesseract, model):
-    """(text, confidence, number of character cells) of a column read as a horizontal line of its
-    characters laid side by side: the horizontal recognisers read better than the vertical ones and
-    keep to their own column."""
-    column = own_strokes(contrast.recognition_image(polarity), True, margin)
-    image = relaid_column(column)
+def _relaid_read(column, code, reader, tesseract, model):
+    """(text, confidence, number of character cells) of a column picture read as a horizontal line
+    of its characters laid side by side: the horizontal recognisers read better than the vertical
+    ones and keep to their own column."""
+    fit = _cell_fit(code)
+    image = relaid_column(column, fit)
     if image is None:
         return "", 0.0, 0
-    cells = len(column_cells(column)[2])
+    cells = len(column_cells(column, fit)[2])
     if code in LEARNED_LANGUAGES:
         return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (cells,)
     image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
     return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True) + (cells,)
+
+
+def _cell_fit(code):
+    return hangul_columns.CELL_FIT if code == "kor" else CELL_FIT
+
+
+def _hangul_column_spaced(text, column):
+    """A Korean column's reading with the word spaces its cells show."""
+    found = column_cells(column, hangul_columns.CELL_FIT)
+    if found is None:
+        return text
+    left, right, cells = found
+    marks = [_holds_mark(column, left, right, top, bottom) for top, bottom in cells]
+    return hangul_columns.spaced(text, [top for top, _ in cells], marks, right - left)
 
 
 def _column_reading(upright, text, conf, cells):
@@ -326,8 +339,9 @@ def _by_symbols(word):
     return tesseract_api.Word(word.text, min(symbol.conf for symbol in word.symbols), word.box, word.symbols)
 
 
-def column_cells(image):
-    """(left, right, [[top, bottom] of each character]) of the ink of a column picture, or None."""
+def column_cells(image, fit=CELL_FIT):
+    """(left, right, [[top, bottom] of each character]) of the ink of a column picture, or None;
+    parts join into one character while they fit in the given share of the column's width."""
     ink = image < INK_LEVEL
     columns = np.nonzero(ink.any(axis=0))[0]
     if columns.size == 0:
@@ -336,19 +350,19 @@ def column_cells(image):
     runs = text_columns.inked_runs(ink.any(axis=1))
     cells = [runs[0]]
     for top, bottom in runs[1:]:
-        if bottom - cells[-1][0] <= CELL_FIT * (right - left):
+        if bottom - cells[-1][0] <= fit * (right - left):
             cells[-1][1] = bottom
         else:
             cells.append([top, bottom])
     return left, right, cells
 
 
-def relaid_column(image):
+def relaid_column(image, fit=CELL_FIT):
     """The characters of a column picture (dark ink on white) side by side in one row, or None.
 
     Characters are about as tall as the column is wide: runs of inked rows are joined while they fit
     in one such square, so the parts of a character (二, 六) stay together."""
-    found = column_cells(image)
+    found = column_cells(image, fit)
     if found is None:
         return None
     left, right, cells = found
@@ -359,14 +373,20 @@ def relaid_column(image):
     x = gap
     for top, bottom in cells:
         y = (height - (bottom - top)) // 2
-        inked = np.nonzero((image[top:bottom, left:right] < INK_LEVEL).any(axis=0))[0]
-        if bottom - top < MARK_SIZE * cell and inked[-1] - inked[0] < MARK_SIZE * cell:
+        if _holds_mark(image, left, right, top, bottom):
             # A mark ("。", "、") keeps to the foot of the row, where horizontal text sets it; centred,
             # it reads as a small "o" or a stroke.
             y = height - (bottom - top)
         row[y:y + bottom - top, x:x + cell] = image[top:bottom, left:right]
         x += cell + gap
     return row
+
+
+def _holds_mark(image, left, right, top, bottom):
+    """Whether a cell of a column picture holds a mark ("。", ","): its ink is short and narrow."""
+    inked = np.nonzero((image[top:bottom, left:right] < INK_LEVEL).any(axis=0))[0]
+    cell = right - left
+    return bottom - top < MARK_SIZE * cell and inked[-1] - inked[0] < MARK_SIZE * cell
 
 
 def own_strokes(image, vertical, margin):

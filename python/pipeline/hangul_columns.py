@@ -1,0 +1,33 @@
+"""Columns of vertical Korean: where one syllable ends and the next begins, and where the words part.
+
+A syllable with a final consonant (있, 밤) stands taller than the column's widest syllable is wide,
+and its final consonant is inked apart from the rest: the cells of a Korean column are taller than
+those of Chinese. Syllables are set at an even pitch, each starting at the top of its square (its
+first consonant), so the tops step evenly down the column; a word space lengthens one step."""
+
+# A cell of a Korean column holds parts while they fit in this share of the column's width.
+CELL_FIT = 1.3
+# The pitch of a column is at most this share of its width (loosely set lettering).
+MAX_PITCH = 1.45
+# A step from one syllable's top to the next this share of a pitch longer than the cells between
+# them take holds a word space.
+WORD_STEP = 0.5
+
+
+def spaced(text, tops, marks, width):
+    """The text with its word spaces where the column's cells (their tops, whether each holds a mark)
+    step further apart than the pitch, when it reads a character per cell; else the text as read."""
+    characters = "".join(text.split())
+    if len(characters) != len(tops) or not characters:
+        return text
+    syllables = [index for index, mark in enumerate(marks) if not mark]
+    steps = [(tops[b] - tops[a]) / (b - a) for a, b in zip(syllables, syllables[1:])]
+    pitch = min(steps + [MAX_PITCH * width])
+    spaced_text = characters[0]
+    before = set()
+    for a, b in zip(syllables, syllables[1:]):
+        if tops[b] - tops[a] >= (b - a + WORD_STEP) * pitch:
+            before.add(b)
+    for index in range(1, len(characters)):
+        spaced_text += (" " if index in before else "") + characters[index]
+    return spaced_text
