@@ -58,8 +58,9 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
 
     rubies = []
     if vertical_model is not None:
-        detected, rubies = _split_columns(rgb, detected)
-        detected = [_whole_column(rgb, line) for line in detected]
+        detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
+        ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
+        detected = [_whole_column(rgb, line, ends) for line in detected]
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
         results = [read(line) for line in detected]
@@ -79,19 +80,24 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     return lines + [_ruby_record(box, lines) for box in rubies]
 
 
-def _split_columns(rgb, detected):
+def _split_columns(rgb, detected, word_gaps):
     """The detected lines with areas of several columns split into their columns, and the page boxes
-    of the furigana found beside them."""
+    of the furigana found beside them. With word_gaps (a script that spaces its words), pieces of a
+    column the detector parted at a word space are one column again."""
     lines, rubies = [], []
-    for members in text_columns.clusters([line.box for line in detected]):
+    for members in text_columns.clusters([line.box for line in detected], word_gaps):
         pieces = [detected[index] for index in members]
         boxes = [piece.box for piece in pieces]
         union = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
         columns = None if text_columns.lines_along_length(boxes) else text_columns.columns_of(rgb, union)
+        score = max(piece.score for piece in pieces)
+        if columns is None and word_gaps and len(pieces) > 1 and text_columns.stacked(boxes):
+            x0, y0, x1, y1 = union
+            lines.append(Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), score))
+            continue
         if columns is None:
             lines.extend(pieces)
             continue
-        score = max(piece.score for piece in pieces)
         for column in columns:
             x0, y0, x1, y1 = column.box
             if column.ruby:
@@ -105,12 +111,13 @@ def _split_columns(rgb, detected):
     return lines, rubies
 
 
-def _whole_column(rgb, line):
-    """The line, or an upright column grown along its length to the characters it stops short of."""
+def _whole_column(rgb, line, ends):
+    """The line, or an upright column grown along its length to the characters it stops short of
+    (see column_reach for the ends)."""
     x0, y0, x1, y1 = line.box
     if y1 - y0 < VERTICAL_RATIO * (x1 - x0) or abs(_angle(line.corners)) > UPRIGHT:
         return line
-    top, bottom = text_columns.column_reach(rgb, line.box)
+    top, bottom = text_columns.column_reach(rgb, line.box, ends)
     if (top, bottom) == (y0, y1):
         return line
     corners = line.corners.copy()
@@ -280,7 +287,7 @@ def _relaid_read(column, code, reader, tesseract, model):
 
 
 def _cell_fit(code):
-    return hangul_columns.CELL_FIT if code == "kor" else CELL_FIT
+    return hangul_columns.CELL_FIT if code == "kor" else (CELL_FIT, None)
 
 
 def _hangul_column_spaced(text, column):
@@ -339,9 +346,10 @@ def _by_symbols(word):
     return tesseract_api.Word(word.text, min(symbol.conf for symbol in word.symbols), word.box, word.symbols)
 
 
-def column_cells(image, fit=CELL_FIT):
+def column_cells(image, fit=(CELL_FIT, None)):
     """(left, right, [[top, bottom] of each character]) of the ink of a column picture, or None;
-    parts join into one character while they fit in the given share of the column's width."""
+    parts join into one character while they fit in the first share of the column's width and
+    stand apart by at most the second (None: any gap)."""
     ink = image < INK_LEVEL
     columns = np.nonzero(ink.any(axis=0))[0]
     if columns.size == 0:
@@ -349,15 +357,16 @@ def column_cells(image, fit=CELL_FIT):
     left, right = int(columns[0]), int(columns[-1]) + 1
     runs = text_columns.inked_runs(ink.any(axis=1))
     cells = [runs[0]]
+    height, gap = fit[0] * (right - left), fit[1] * (right - left) if fit[1] is not None else float("inf")
     for top, bottom in runs[1:]:
-        if bottom - cells[-1][0] <= fit * (right - left):
+        if bottom - cells[-1][0] <= height and top - cells[-1][1] <= gap:
             cells[-1][1] = bottom
         else:
             cells.append([top, bottom])
     return left, right, cells
 
 
-def relaid_column(image, fit=CELL_FIT):
+def relaid_column(image, fit=(CELL_FIT, None)):
     """The characters of a column picture (dark ink on white) side by side in one row, or None.
 
     Characters are about as tall as the column is wide: runs of inked rows are joined while they fit

@@ -5,8 +5,13 @@ and its final consonant is inked apart from the rest: the cells of a Korean colu
 those of Chinese. Syllables are set at an even pitch, each starting at the top of its square (its
 first consonant), so the tops step evenly down the column; a word space lengthens one step."""
 
-# A cell of a Korean column holds parts while they fit in this share of the column's width.
-CELL_FIT = 1.3
+# A cell of a Korean column holds parts while they fit in the first share of the column's width and
+# stand apart by no more than the second (the parts of a syllable nearly touch; "……" do not).
+CELL_FIT = (1.3, 0.3)
+# A Korean full stop is a dot at the foot of its own cell, almost a cell below the syllable before
+# it, and "……" fill two cells: a column's box is looked past its ends by the first share of its
+# width for glyphs that start within the second of the last ones.
+COLUMN_ENDS = (2.0, 1.0)
 # The pitch of a column is at most this share of its width (loosely set lettering).
 MAX_PITCH = 1.45
 # A step from one syllable's top to the next this share of a pitch longer than the cells between

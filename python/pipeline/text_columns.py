@@ -33,6 +33,10 @@ CONTRAST_PAD = 4
 END_REACH = 1.2
 END_GAP = 0.6
 END_ACROSS = 0.15
+# Pieces of one column overlap across by this share of the narrower one's width; a word space
+# parts them by up to this share of it (a space of a full cell with the spacing around it).
+COLUMN_OVERLAP = 0.7
+WORD_SPACE = 2.0
 
 
 class Column:
@@ -146,8 +150,10 @@ def _columns_apart(joined, glyphs, widest):
     return np.median(column_gaps) >= MIN_GAP_RATIO * np.median(row_gaps)
 
 
-def clusters(boxes):
-    """Indices of boxes that touch or nearly touch, grouped (a grid of detected pieces)."""
+def clusters(boxes, word_gaps=False):
+    """Indices of boxes that touch or nearly touch, grouped (a grid of detected pieces). With
+    word_gaps, also pieces of one column one above the other across a word space, where the
+    detector parts a column of a script that spaces its words."""
     from .disjoint_sets import DisjointSets
 
     sets = DisjointSets(len(boxes))
@@ -157,7 +163,24 @@ def clusters(boxes):
             reach = 0.5 * min(a[2] - a[0], a[3] - a[1], b[2] - b[0], b[3] - b[1])
             if a[0] - reach < b[2] and b[0] - reach < a[2] and a[1] - reach < b[3] and b[1] - reach < a[3]:
                 sets.join(i, j)
+            elif word_gaps and _down_one_column(a, b):
+                sets.join(i, j)
     return sets.groups(list(range(len(boxes))))
+
+
+def _down_one_column(a, b):
+    """Whether two boxes are pieces of one column (or of one run of columns) parted by a word
+    space: the narrower lies across within the wider, a word space's length above or below it."""
+    narrow = min(a[2] - a[0], b[2] - b[0])
+    across = min(a[2], b[2]) - max(a[0], b[0])
+    gap = max(a[1], b[1]) - min(a[3], b[3])
+    return across >= COLUMN_OVERLAP * narrow and gap <= WORD_SPACE * narrow
+
+
+def stacked(boxes):
+    """Whether boxes stand one above another in one column."""
+    narrow = min(b[2] - b[0] for b in boxes)
+    return min(b[2] for b in boxes) - max(b[0] for b in boxes) >= COLUMN_OVERLAP * narrow
 
 
 def lines_along_length(boxes):
@@ -180,16 +203,17 @@ def ruby_beside(box, columns):
     return False
 
 
-def column_reach(rgb, box):
+def column_reach(rgb, box, ends=(END_REACH, END_GAP)):
     """(top, bottom) of a column's characters in page pixels, from its box (x0, y0, x1, y1): the
     detector's box of a column can stop short of its last character, or of a "。" set low in its
     cell, which then reads as nothing. Glyphs within the column's width that follow on within a
-    character's gap belong to it; strokes reaching across it (a balloon's outline) do not."""
+    character's gap belong to it; strokes reaching across it (a balloon's outline) do not. ends:
+    how far past the box to look and the largest gap, as shares of the column's width."""
     x0, y0, x1, y1 = (int(v) for v in box)
     width = x1 - x0
     if width < 8:
         return y0, y1
-    reach = int(END_REACH * width)
+    reach = int(ends[0] * width)
     contrast = RegionContrast(rgb, (x0 - width // 2, y0 - reach, x1 + width // 2, y1 + reach), pad=CONTRAST_PAD)
     glyphs = contrast.glyphs().astype(np.uint8)
     count, _, stats, _ = cv2.connectedComponentsWithStats(glyphs, connectivity=8)
@@ -197,7 +221,7 @@ def column_reach(rgb, box):
     slack = END_ACROSS * width
     parts = [(int(top) + oy, int(top + height) + oy) for left, top, part_width, height, _ in stats[1:count]
              if left + ox >= x0 - slack and left + part_width + ox <= x1 + slack]
-    gap = END_GAP * width
+    gap = ends[1] * width
     top, bottom = y0, y1
     for start, end in sorted(parts):
         if start < bottom + gap and end > bottom:
