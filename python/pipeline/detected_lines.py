@@ -183,8 +183,8 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             polarity, outlined = filled[0], filled
         if vertical:
             column = own_strokes(contrast.recognition_image(polarity), True, margin)
-            text, conf = _column_reading((text, conf), *_relaid_read(column, code, reader, tesseract,
-                                                                        horizontal_model))
+            text, conf = _column_reading((text, conf), *_relaid_read(column, code, reader, tesseract, horizontal_model),
+                                         laid_first=code == "kor")
             if code == "kor":
                 text = _hangul_column_spaced(text, column)
     text = text.strip()
@@ -300,14 +300,18 @@ def _hangul_column_spaced(text, column):
     return hangul_columns.spaced(text, [top for top, _ in cells], marks, right - left)
 
 
-def _column_reading(upright, text, conf, cells):
+def _column_reading(upright, text, conf, cells, laid_first=False):
     """Of a column's reading as it stands and that of its characters laid in a row, the one whose
     characters match the column's cells in number, else the surer: a reader that drops a character
-    or reads one as two ("？" as "2?") is sure of the rest all the same."""
-    readings = [reading for reading in (upright, (text, conf)) if reading[1] >= MIN_CONFIDENCE]
+    or reads one as two ("？" as "2?") is sure of the rest all the same. With laid_first, of two that
+    match, the laid one: the horizontal model of the script reads its characters better, however
+    sure the vertical one is of its own."""
+    laid = (text, conf)
+    readings = [reading for reading in (upright, laid) if reading[1] >= MIN_CONFIDENCE]
     if not readings:
-        return max(upright, (text, conf), key=lambda reading: reading[1])
-    return min(readings, key=lambda reading: (abs(len("".join(reading[0].split())) - cells), -reading[1]))
+        return max(upright, laid, key=lambda reading: reading[1])
+    return min(readings, key=lambda reading: (abs(len("".join(reading[0].split())) - cells),
+                                              laid_first and reading is not laid, -reading[1]))
 
 
 def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False):
