@@ -279,11 +279,14 @@ def _relaid_read(column, code, reader, tesseract, model):
     image = relaid_column(column, fit)
     if image is None:
         return "", 0.0, 0
-    cells = len(column_cells(column, fit)[2])
+    left, right, cells = column_cells(column, fit)
     if code in LEARNED_LANGUAGES:
-        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (cells,)
-    image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True) + (cells,)
+        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (len(cells),)
+    border = 8
+    image = cv2.copyMakeBorder(image, border, border, border, border, cv2.BORDER_CONSTANT, value=255)
+    places = [(border + a, border + b) for a, b in laid_places(len(cells), right - left)]
+    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True,
+                            places=places) + (len(cells),)
 
 
 def _cell_fit(code):
@@ -314,9 +317,10 @@ def _column_reading(upright, text, conf, cells, laid_first=False):
                                               laid_first and reading is not laid, -reading[1]))
 
 
-def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False):
+def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False, places=None):
     """(text, confidence) of the words Tesseract reads clearly enough in a line picture. The engine
     is borrowed only while it reads: the pools are small and the Python work between reads is not.
+    places: [left, right) of each character where the picture's characters were laid by us.
 
     With sure_symbols, a word of Chinese or Japanese characters each read surely counts at their
     confidence: in a column's characters laid in a row, Tesseract gives such words (嵐, 古い) a
@@ -327,6 +331,8 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False)
         # words; read as a raw line, it does.
         with tesseract(model) as engine:
             found = [word for line in engine.recognise(image, mode) for word in line.words]
+        if places is not None:
+            found = _boxed(found, places, image.shape[0])
         found = hangul_syllables.checked(found, image)
         if not vertical:
             found = ellipses.with_ellipses(found, image)
@@ -338,6 +344,19 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False)
             text = join_words(words, vertical=vertical)
             return (text if vertical else hangul_spaces.spaced(text, image)), conf
     return "", 0.0
+
+
+def _boxed(words, places, height):
+    """The words with their symbols boxed by the places their characters were laid in, when a
+    symbol was read per place: Tesseract's own boxes in such a row can sit a character off, and a
+    syllable checked against its neighbour's ink turns into it."""
+    if sum(len(word.symbols) for word in words) != len(places):
+        return words
+    remaining = iter(places)
+    return [tesseract_api.Word(word.text, word.conf, word.box,
+                               [tesseract_api.Symbol(symbol.text, symbol.conf, (left, 0, right, height))
+                                for symbol, (left, right) in zip(word.symbols, remaining)])
+            for word in words]
 
 
 def _by_symbols(word):
@@ -379,20 +398,23 @@ def relaid_column(image, fit=(CELL_FIT, None)):
     if found is None:
         return None
     left, right, cells = found
-    cell = right - left
     height = max(bottom - top for top, bottom in cells)
-    gap = max(2, int(CELL_GAP * cell))
-    row = np.full((height, gap + sum(cell + gap for _ in cells)), 255, np.uint8)
-    x = gap
-    for top, bottom in cells:
+    places = laid_places(len(cells), right - left)
+    row = np.full((height, places[-1][1] + places[0][0]), 255, np.uint8)
+    for (top, bottom), (x0, x1) in zip(cells, places):
         y = (height - (bottom - top)) // 2
         if _holds_mark(image, left, right, top, bottom):
             # A mark ("。", "、") keeps to the foot of the row, where horizontal text sets it; centred,
             # it reads as a small "o" or a stroke.
             y = height - (bottom - top)
-        row[y:y + bottom - top, x:x + cell] = image[top:bottom, left:right]
-        x += cell + gap
+        row[y:y + bottom - top, x0:x1] = image[top:bottom, left:right]
     return row
+
+
+def laid_places(count, width):
+    """[left, right) of each of count characters of a column as wide as width laid in a row."""
+    gap = max(2, int(CELL_GAP * width))
+    return [(gap + index * (width + gap), gap + index * (width + gap) + width) for index in range(count)]
 
 
 def _holds_mark(image, left, right, top, bottom):
