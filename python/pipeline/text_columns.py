@@ -171,16 +171,19 @@ def clusters(boxes, word_gaps=False):
 def _down_one_column(a, b):
     """Whether two boxes are pieces of one column (or of one run of columns) parted by a word
     space: the narrower lies across within the wider, a word space's length above or below it."""
-    narrow = min(a[2] - a[0], b[2] - b[0])
-    across = min(a[2], b[2]) - max(a[0], b[0])
     gap = max(a[1], b[1]) - min(a[3], b[3])
-    return across >= COLUMN_OVERLAP * narrow and gap <= WORD_SPACE * narrow
+    return stacked([a, b]) and gap <= WORD_SPACE * min(a[2] - a[0], b[2] - b[0])
 
 
 def stacked(boxes):
-    """Whether boxes stand one above another in one column."""
+    """Whether boxes are pieces of one column (or one run of columns) one above another: none wider
+    than tall, one standing tall, each across within the others. Lines of a horizontal block stand
+    one above another too, but wider than tall."""
     narrow = min(b[2] - b[0] for b in boxes)
-    return min(b[2] for b in boxes) - max(b[0] for b in boxes) >= COLUMN_OVERLAP * narrow
+    across = min(b[2] for b in boxes) - max(b[0] for b in boxes)
+    return (all(b[3] - b[1] >= b[2] - b[0] for b in boxes)
+            and any(b[3] - b[1] >= MIN_TALL * (b[2] - b[0]) for b in boxes)
+            and across >= COLUMN_OVERLAP * narrow)
 
 
 def lines_along_length(boxes):
