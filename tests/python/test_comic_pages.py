@@ -209,6 +209,8 @@ def test_every_box_is_found_and_read(learned, lang, kind, accuracy):
     # Narrow balloons of two columns, furigana beside the Japanese.
     ("jp", "narrow vertical", 0.9, 0.9),
     ("cht", "narrow vertical", 0.9, 0.9),
+    # Korean columns: syllables, and the word spaces left as empty cells.
+    ("kor", "vertical", 0.97, 0.95),
     # A box of dense columns, which the detector sees as rows of a grid.
     ("zh", "dense columns", 0.95, 0.95),
 ])
