@@ -80,7 +80,7 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     return lines + [_ruby_record(box, lines) for box in rubies]
 
 
-def _split_columns(rgb, detected, word_gaps):
+def _split_columns(rgb, detected, word_gaps=False):
     """The detected lines with areas of several columns split into their columns, and the page boxes
     of the furigana found beside them. With word_gaps (a script that spaces its words), pieces of a
     column the detector parted at a word space are one column again."""
