@@ -299,8 +299,7 @@ def _hangul_column_spaced(text, column):
     if found is None:
         return text
     left, right, cells = found
-    marks = [_holds_mark(column, left, right, top, bottom) for top, bottom in cells]
-    return hangul_columns.spaced(text, [top for top, _ in cells], marks, right - left)
+    return hangul_columns.spaced(text, [top for top, _ in cells], right - left)
 
 
 def _column_reading(upright, text, conf, cells, laid_first=False):

@@ -5,6 +5,8 @@ and its final consonant is inked apart from the rest: the cells of a Korean colu
 those of Chinese. Syllables are set at an even pitch, each starting at the top of its square (its
 first consonant), so the tops step evenly down the column; a word space lengthens one step."""
 
+from .line_grouping import is_hangul
+
 # A cell of a Korean column holds parts while they fit in the first share of the column's width and
 # stand apart by no more than the second (the parts of a syllable nearly touch; "……" do not).
 CELL_FIT = (1.3, 0.3)
@@ -19,20 +21,15 @@ MAX_PITCH = 1.45
 WORD_STEP = 0.5
 
 
-def spaced(text, tops, marks, width):
-    """The text with its word spaces where the column's cells (their tops, whether each holds a mark)
-    step further apart than the pitch, when it reads a character per cell; else the text as read."""
+def spaced(text, tops, width):
+    """The text with its word spaces where the tops of the column's cells of syllables step further
+    apart than the pitch, when it reads a character per cell; else the text as read. Marks ("." low
+    in its cell, "…" in its middle) keep their cell but start anywhere in it."""
     characters = "".join(text.split())
     if len(characters) != len(tops) or not characters:
         return text
-    syllables = [index for index, mark in enumerate(marks) if not mark]
-    steps = [(tops[b] - tops[a]) / (b - a) for a, b in zip(syllables, syllables[1:])]
-    pitch = min(steps + [MAX_PITCH * width])
-    spaced_text = characters[0]
-    before = set()
-    for a, b in zip(syllables, syllables[1:]):
-        if tops[b] - tops[a] >= (b - a + WORD_STEP) * pitch:
-            before.add(b)
-    for index in range(1, len(characters)):
-        spaced_text += (" " if index in before else "") + characters[index]
-    return spaced_text
+    syllables = [index for index, char in enumerate(characters) if is_hangul(char)]
+    pairs = list(zip(syllables, syllables[1:]))
+    pitch = min([(tops[b] - tops[a]) / (b - a) for a, b in pairs] + [MAX_PITCH * width])
+    spaced_before = {b for a, b in pairs if tops[b] - tops[a] >= (b - a + WORD_STEP) * pitch}
+    return "".join((" " if index in spaced_before else "") + char for index, char in enumerate(characters))

@@ -210,8 +210,9 @@ def column_reach(rgb, box, ends=(END_REACH, END_GAP)):
     """(top, bottom) of a column's characters in page pixels, from its box (x0, y0, x1, y1): the
     detector's box of a column can stop short of its last character, or of a "。" set low in its
     cell, which then reads as nothing. Glyphs within the column's width that follow on within a
-    character's gap belong to it; strokes reaching across it (a balloon's outline) do not. ends:
-    how far past the box to look and the largest gap, as shares of the column's width."""
+    character's gap belong to it; strokes reaching across it or out of the area looked at (a
+    balloon's outline) do not. ends: how far past the box to look and the largest gap, as shares of
+    the column's width."""
     x0, y0, x1, y1 = (int(v) for v in box)
     width = x1 - x0
     if width < 8:
@@ -222,8 +223,10 @@ def column_reach(rgb, box, ends=(END_REACH, END_GAP)):
     count, _, stats, _ = cv2.connectedComponentsWithStats(glyphs, connectivity=8)
     ox, oy = contrast.offset
     slack = END_ACROSS * width
+    rows, columns = glyphs.shape
     parts = [(int(top) + oy, int(top + height) + oy) for left, top, part_width, height, _ in stats[1:count]
-             if left + ox >= x0 - slack and left + part_width + ox <= x1 + slack]
+             if left + ox >= x0 - slack and left + part_width + ox <= x1 + slack
+             and 0 < top and top + height < rows and 0 < left and left + part_width < columns]
     gap = ends[1] * width
     top, bottom = y0, y1
     for start, end in sorted(parts):

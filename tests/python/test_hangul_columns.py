@@ -3,6 +3,7 @@ the detector parts at a word space, and the reading that wins."""
 
 import os
 
+import cv2
 import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
@@ -10,19 +11,18 @@ from PIL import Image, ImageDraw, ImageFont
 from pipeline import detected_lines, hangul_columns, hangul_syllables, text_columns
 from pipeline.tesseract_api import Symbol, Word
 
-F, M = False, True  # a syllable's cell, a mark's cell
 
-
-@pytest.mark.parametrize("text,tops,marks,width,spaced", [
-    ("그날밤", [0, 30, 90], [F, F, F], 24, "그날 밤"),                  # a cell left empty: a word space
-    ("지 도를", [0, 30, 60], [F, F, F], 24, "지도를"),                  # spaces the reader made up go
-    ("찾아요.", [0, 30, 60, 112], [F, F, F, M], 24, "찾아요."),         # a full stop low in its own cell
-    ("그무렵,오래", [0, 60, 90, 142, 180, 210], [F, F, F, M, F, F], 24, "그 무렵, 오래"),  # a space after a mark
-    ("꽉잡", [0, 64], [F, F], 26, "꽉 잡"),                             # two syllables: the width bounds the pitch
-    ("그날", [0, 30, 60], [F, F, F], 24, "그날"),                       # not a character per cell: as read
+@pytest.mark.parametrize("text,tops,width,spaced", [
+    ("그날밤", [0, 30, 90], 24, "그날 밤"),                        # a cell left empty: a word space
+    ("지 도를", [0, 30, 60], 24, "지도를"),                        # spaces the reader made up go
+    ("찾아요.", [0, 30, 60, 112], 24, "찾아요."),                  # a full stop low in its own cell
+    ("는……", [0, 44, 76], 24, "는……"),                            # "…" in the middle of its cell
+    ("그무렵,오래", [0, 60, 90, 142, 180, 210], 24, "그 무렵, 오래"),  # a space after a mark
+    ("꽉잡", [0, 64], 26, "꽉 잡"),                               # two syllables: the width bounds the pitch
+    ("그날", [0, 30, 60], 24, "그날"),                             # not a character per cell: as read
 ])
-def test_word_spaces_of_a_korean_column_come_from_the_steps_between_its_cells(text, tops, marks, width, spaced):
-    assert hangul_columns.spaced(text, tops, marks, width) == spaced
+def test_word_spaces_of_a_korean_column_come_from_the_steps_between_its_cells(text, tops, width, spaced):
+    assert hangul_columns.spaced(text, tops, width) == spaced
 
 
 def test_a_korean_syllable_is_one_cell_with_its_final_consonant_and_marks_stay_apart():
@@ -63,6 +63,11 @@ def test_a_korean_columns_end_reaches_the_full_stop_at_the_foot_of_the_next_cell
     page[170:174, 92:96] = 0                          # "." at the foot of the next cell
     assert text_columns.column_reach(page, (88, 38, 122, 142))[1] == 142
     assert text_columns.column_reach(page, (88, 38, 122, 142), hangul_columns.COLUMN_ENDS)[1] == 174
+    spiked = np.full_like(page, 255)
+    spiked[40:140] = page[40:140]
+    cv2.line(spiked, (105, 165), (80, 290), (0, 0, 0), 3)    # the spike of a balloon's outline below,
+    cv2.line(spiked, (105, 165), (130, 290), (0, 0, 0), 3)   # running on out of the area looked at
+    assert text_columns.column_reach(spiked, (88, 38, 122, 142), hangul_columns.COLUMN_ENDS)[1] == 142
 
 
 @pytest.mark.skipif(not os.path.isfile(hangul_syllables.FACES[0]), reason="Noto CJK not installed")
