@@ -8,7 +8,8 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns, word_spaces
+from . import (ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns,
+               word_spaces)
 from .text_detector import Line
 from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words

@@ -79,8 +79,9 @@ def test_syllables_laid_in_a_row_are_checked_against_the_cell_each_was_laid_in()
         ImageDraw.Draw(picture).text((left, 2), char, font=face, fill=0)
     image = np.asarray(picture)
     # Tesseract's boxes a cell off: "서" on the ink of "는".
-    words = [Word("서는", 99.0, (0, 0, image.shape[1], 40),
-                  [Symbol("서", 99.0, (places[1][0], 0, places[1][1], 40)), Symbol("는", 99.0, (places[1][1], 0, image.shape[1], 40))])]
+    end = image.shape[1]
+    words = [Word("서는", 99.0, (0, 0, end, 40),
+                  [Symbol("서", 99.0, (places[1][0], 0, places[1][1], 40)), Symbol("는", 99.0, (places[1][1], 0, end, 40))])]
     assert hangul_syllables.checked(words, image)[0].text != "서는"   # the fault
     assert hangul_syllables.checked(detected_lines._boxed(words, places, 40), image)[0].text == "서는"
     assert detected_lines._boxed(words, places[:1], 40) is words      # not a symbol per place: as read
