@@ -98,8 +98,19 @@ def _placed(chars, cells, ink, path):
         if window.shape[0] < shape.shape[0] or window.shape[1] < shape.shape[1]:
             found.append((start + end) / 2)
             continue
-        _, score, _, (x, _) = cv2.minMaxLoc(cv2.matchTemplate(window, shape, cv2.TM_CCOEFF_NORMED))
+        scores = cv2.matchTemplate(window, shape, cv2.TM_CCOEFF_NORMED)
+        _, score, _, (x, y) = cv2.minMaxLoc(scores)
         total += score
-        ink_left = left + x + 2 - pad
+        ink_left = left + x + _between_pixels(scores[y], x) + 2 - pad
         found.append(ink_left + (0.5 - left_share) * square)
     return found, square, total
+
+
+def _between_pixels(scores, x):
+    """The peak's offset from pixel x, from a parabola through the scores about it: a narrow word
+    gap is a few pixels, so a pixel's error on either side of it matters."""
+    if not 0 < x < len(scores) - 1:
+        return 0.0
+    before, at, after = scores[x - 1], scores[x], scores[x + 1]
+    curve = before - 2 * at + after
+    return float(np.clip(0.5 * (before - after) / curve, -0.5, 0.5)) if curve < 0 else 0.0

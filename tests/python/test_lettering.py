@@ -230,6 +230,12 @@ def _hangul_line(text, word_gap, size=32, tracking=0.0):
     # Tracked so tight that a syllable's last vowel touches the next syllable's ink.
     ("폭풍이 다가오고 있어요.", 0.2, "폭풍이다가오고있어요.", "폭풍이 다가오고 있어요.", -0.1),
     ("내가 말했잖아요.", 0.2, "내가말했잖아요.", "내가 말했잖아요.", -0.1),
+    # Word gaps of an eighth of the size, narrower than the room 요 or 이 leaves beside its ink, and
+    # touching syllables: each syllable is placed by its drawing, not by its ink's middle.
+    ("해가 지기 전에 찾아야 해요.", 0.12, "해가지기전에찾아야해요.", "해가 지기 전에 찾아야 해요.", -0.05),
+    ("찾아야 해요.", 0.12, "찾아야해요.", "찾아야 해요.", 0.0),
+    ("있었는지 아무도 몰라요.", 0.16, "있었는지 아무도 몰 라요.", "있었는지 아무도 몰라요.", -0.08),
+    ("그럼 지금 바로 출발해요!", 0.14, "그럼 지금 바로 출발해 요!", "그럼 지금 바로 출발해요!", -0.08),
 ])
 def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected, tracking):
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
