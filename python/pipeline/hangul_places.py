@@ -21,38 +21,51 @@ from .line_grouping import is_hangul
 REACH = 0.3
 # Strokes of other weights and faces match better blurred (pixels).
 BLUR = 1.0
-# Ink shares of the square are measured on drawings this large (pixels).
+# Syllables are drawn once at this size (pixels) and scaled to each line's square: a face or a
+# drawing kept per size would grow with every line height a page brings.
 MEASURE_SIZE = 100
 
 _drawing_lock = threading.Lock()
 
 
 @functools.lru_cache(maxsize=None)
-def _face(path, size):
+def _face(path):
     try:
-        return ImageFont.truetype(path, size, index=KOREAN_FACE)
+        return ImageFont.truetype(path, MEASURE_SIZE, index=KOREAN_FACE)
     except OSError:
         return None
 
 
-@functools.lru_cache(maxsize=8192)
-def _drawing(char, square, path):
-    """(ink of the syllable drawn in a square of this many pixels, as floats; its ink's left and
-    right edges as shares of the square), or None without the face."""
-    face = _face(path, MEASURE_SIZE)
+@functools.lru_cache(maxsize=4096)
+def _measured(char, path):
+    """(ink of the syllable drawn at MEASURE_SIZE; its advance; its ink's left and right edges as
+    shares of its square), or None without the face."""
+    face = _face(path)
     if face is None:
         return None
     with _drawing_lock:
-        face = _face(path, max(4, int(round(square * MEASURE_SIZE / face.getlength(char)))))
         advance = face.getlength(char)
         picture = Image.new("L", (int(3 * advance) + 1, int(3 * advance) + 1), 0)
         ImageDraw.Draw(picture).text((advance, advance / 2), char, font=face, fill=255)
     ink = np.asarray(picture) > 127
     rows, columns = np.nonzero(ink)
-    if rows.size == 0:
+    if rows.size == 0 or advance <= 0:
         return None
-    crop = ink[rows.min():rows.max() + 1, columns.min():columns.max() + 1].astype(np.float32)
-    return crop, (columns.min() - advance) / advance, (columns.max() + 1 - advance) / advance
+    crop = ink[rows.min():rows.max() + 1, columns.min():columns.max() + 1].astype(np.uint8)
+    return crop, advance, (columns.min() - advance) / advance, (columns.max() + 1 - advance) / advance
+
+
+def _drawing(char, square, path):
+    """(ink of the syllable drawn in a square of this many pixels, as floats; its ink's left and
+    right edges as shares of the square), or None without the face."""
+    measured = _measured(char, path)
+    if measured is None:
+        return None
+    crop, advance, left_share, right_share = measured
+    scale = square / advance
+    size = (max(1, int(round(crop.shape[1] * scale))), max(1, int(round(crop.shape[0] * scale))))
+    scaled = cv2.resize(crop.astype(np.float32), size, interpolation=cv2.INTER_AREA if scale < 1 else cv2.INTER_LINEAR)
+    return (scaled > 0.5).astype(np.float32), left_share, right_share
 
 
 def middles(chars, cells, ink):
@@ -73,10 +86,10 @@ def _placed(chars, cells, ink, path):
     shares = []
     for (start, end), char in zip(cells, chars):
         if is_hangul(char):
-            measured = _drawing(char, MEASURE_SIZE, path)
+            measured = _measured(char, path)
             if measured is None:
                 return None
-            shares.append((end - start) / max(1e-6, measured[2] - measured[1]))
+            shares.append((end - start) / max(1e-6, measured[3] - measured[2]))
     if not shares:
         return None
     square = max(4, int(round(statistics.median(shares))))
