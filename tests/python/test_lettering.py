@@ -2,12 +2,13 @@
 angle, close vertical columns and their furigana."""
 
 import math
+import os
 
 import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from pipeline import hangul_spaces, text_columns, word_spaces
+from pipeline import hangul_places, hangul_spaces, text_columns, word_spaces
 from pipeline.line_grouping import group_lines, in_capitals
 from pipeline.recognition import blocks_of
 
@@ -213,7 +214,8 @@ def _hangul_line(text, word_gap, size=32, tracking=0.0):
     return np.asarray(image)
 
 
-@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", [
+# (drawn, word gap, read, spaced, tracking)
+KOREAN_LINES = [
     # Tesseract's syllable boxes split a word and join two: the ink's steps tell.
     ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요.", 0.0),
     ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이", 0.0),
@@ -230,9 +232,40 @@ def _hangul_line(text, word_gap, size=32, tracking=0.0):
     # Tracked so tight that a syllable's last vowel touches the next syllable's ink.
     ("폭풍이 다가오고 있어요.", 0.2, "폭풍이다가오고있어요.", "폭풍이 다가오고 있어요.", -0.1),
     ("내가 말했잖아요.", 0.2, "내가말했잖아요.", "내가 말했잖아요.", -0.1),
-])
+]
+# Word gaps narrower than the room a syllable leaves beside its ink need the reference faces.
+PLACED_KOREAN_LINES = [
+    # Word gaps of an eighth of the size, narrower than the room 요 or 이 leaves beside its ink, and
+    # touching syllables: each syllable is placed by its drawing, not by its ink's middle.
+    ("해가 지기 전에 찾아야 해요.", 0.12, "해가지기전에찾아야해요.", "해가 지기 전에 찾아야 해요.", -0.05),
+    ("찾아야 해요.", 0.12, "찾아야해요.", "찾아야 해요.", 0.0),
+    ("있었는지 아무도 몰라요.", 0.16, "있었는지 아무도 몰 라요.", "있었는지 아무도 몰라요.", -0.08),
+    ("그럼 지금 바로 출발해요!", 0.14, "그럼 지금 바로 출발해 요!", "그럼 지금 바로 출발해요!", -0.08),
+]
+
+
+@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", KOREAN_LINES + PLACED_KOREAN_LINES)
 def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected, tracking):
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
+
+
+@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", KOREAN_LINES)
+def test_korean_word_spaces_without_the_reference_faces_come_from_the_ink_cells(
+        monkeypatch, drawn, word_gap, read, expected, tracking):
+    monkeypatch.setattr(hangul_places, "FACES", ("/nonexistent/missing-face.ttc",))
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
+
+
+def test_korean_lines_of_many_heights_do_not_grow_memory():
+    # A long-running service sees every line height; a face or drawing kept per height adds megabytes each.
+    def resident():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+    hangul_spaces.spaced("그날밤무슨일이", _hangul_line("그날 밤 무슨 일이", 0.25))
+    before = resident()
+    for size in range(24, 104, 2):
+        assert hangul_spaces.spaced("그날밤무슨일이", _hangul_line("그날 밤 무슨 일이", 0.25, size=size)) == "그날 밤 무슨 일이"
+    assert resident() - before < 60 * 2 ** 20
 
 
 def test_a_textured_line_keeps_its_korean_spaces_as_read():
