@@ -294,7 +294,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False)
     """(text, confidence) of the words Tesseract reads clearly enough in a line picture. The engine
     is borrowed only while it reads: the pools are small and the Python work between reads is not.
 
-    With sure_symbols, a word of Chinese or Japanese characters each read surely counts at their
+    With sure_symbols, a word of CJK characters or Hangul syllables each read surely counts at their
     confidence: in a column's characters laid in a row, Tesseract gives such words (嵐, 古い) a
     low word confidence of their own."""
     psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
