@@ -23,6 +23,8 @@ MIN_CONFIDENCE = 50.0
 # A lone character must read very clearly: drawn circles and strokes read as "O", "l" or "一".
 MIN_SINGLE_CONFIDENCE = 90.0
 MIN_WORD_CONFIDENCE = 40.0
+# A symbol Tesseract reads at least this surely is read, whatever the confidence of its word.
+SURE_SYMBOL = 80.0
 # A line the detector is this sure of is text even when it reads poorly (a rare character): it is kept
 # as a weak line, whose ink goes with the block it joins; alone it is dropped.
 SURE_DETECTION = 0.9
@@ -37,6 +39,10 @@ OWN_REACH = 0.5
 # the column's width, and characters stand this share of it apart.
 CELL_FIT = 1.1
 CELL_GAP = 0.2
+# A cell whose ink is shorter and narrower than this share of the column's width holds a mark.
+MARK_SIZE = 0.45
+# A column turned less than this (degrees) stands upright.
+UPRIGHT = 3.0
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -53,6 +59,7 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     rubies = []
     if vertical_model is not None:
         detected, rubies = _split_columns(rgb, detected)
+        detected = [_whole_column(rgb, line) for line in detected]
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
         results = [read(line) for line in detected]
@@ -96,6 +103,20 @@ def _split_columns(rgb, detected):
                                   [x0 - grow, y1 + grow]])
             lines.append(Line(corners, score))
     return lines, rubies
+
+
+def _whole_column(rgb, line):
+    """The line, or an upright column grown along its length to the characters it stops short of."""
+    x0, y0, x1, y1 = line.box
+    if y1 - y0 < VERTICAL_RATIO * (x1 - x0) or abs(_angle(line.corners)) > UPRIGHT:
+        return line
+    top, bottom = text_columns.column_reach(rgb, line.box)
+    if (top, bottom) == (y0, y1):
+        return line
+    corners = line.corners.copy()
+    corners[:2, 1] = np.minimum(corners[:2, 1], top)
+    corners[2:, 1] = np.maximum(corners[2:, 1], bottom)
+    return Line(corners, line.score)
 
 
 def _ruby_record(box, lines):
@@ -155,8 +176,11 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             polarity, outlined = filled[0], filled
         if vertical:
             relaid = _relaid_read(contrast, polarity, margin, code, reader, tesseract, horizontal_model)
-            if relaid[1] > conf:
-                text, conf = relaid
+            if languages.written_without_spaces(code):
+                text, conf = _column_reading((text, conf), *relaid)
+            elif relaid[1] > conf:
+                # Syllables and the spaces between words make no count of cells.
+                text, conf = relaid[:2]
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     weak = letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE)
@@ -242,20 +266,37 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
 
 
 def _relaid_read(contrast, polarity, margin, code, reader, tesseract, model):
-    """(text, confidence) of a column read as a horizontal line of its characters laid side by side:
-    the horizontal recognisers read better than the vertical ones and keep to their own column."""
-    image = relaid_column(own_strokes(contrast.recognition_image(polarity), True, margin))
+    """(text, confidence, number of character cells) of a column read as a horizontal line of its
+    characters laid side by side: the horizontal recognisers read better than the vertical ones and
+    keep to their own column."""
+    column = own_strokes(contrast.recognition_image(polarity), True, margin)
+    image = relaid_column(column)
     if image is None:
-        return "", 0.0
+        return "", 0.0, 0
+    cells = len(column_cells(column)[2])
     if code in LEARNED_LANGUAGES:
-        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
+        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (cells,)
     image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False)
+    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True) + (cells,)
 
 
-def _tesseract_words(tesseract, model, image, psm, vertical):
+def _column_reading(upright, text, conf, cells):
+    """Of a column's reading as it stands and that of its characters laid in a row, the one whose
+    characters match the column's cells in number, else the surer: a reader that drops a character
+    or reads one as two ("？" as "2?") is sure of the rest all the same."""
+    readings = [reading for reading in (upright, (text, conf)) if reading[1] >= MIN_CONFIDENCE]
+    if not readings:
+        return max(upright, (text, conf), key=lambda reading: reading[1])
+    return min(readings, key=lambda reading: (abs(len("".join(reading[0].split())) - cells), -reading[1]))
+
+
+def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False):
     """(text, confidence) of the words Tesseract reads clearly enough in a line picture. The engine
-    is borrowed only while it reads: the pools are small and the Python work between reads is not."""
+    is borrowed only while it reads: the pools are small and the Python work between reads is not.
+
+    With sure_symbols, a word of CJK characters or Hangul syllables each read surely counts at their
+    confidence: in a column's characters laid in a row, Tesseract gives such words (嵐, 古い) a
+    low word confidence of their own."""
     psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
     for mode in psms:
         # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
@@ -265,6 +306,8 @@ def _tesseract_words(tesseract, model, image, psm, vertical):
         found = hangul_syllables.checked(found, image)
         if not vertical:
             found = ellipses.with_ellipses(found, image)
+        if sure_symbols:
+            found = [_by_symbols(word) for word in found]
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
@@ -273,31 +316,54 @@ def _tesseract_words(tesseract, model, image, psm, vertical):
     return "", 0.0
 
 
+def _by_symbols(word):
+    """The word at its least sure symbol's confidence when every symbol reads surely and none is a
+    Latin letter or digit (the model's guesses at strokes), else the word as read."""
+    if (word.conf >= MIN_WORD_CONFIDENCE or not word.symbols
+            or any(symbol.conf < SURE_SYMBOL or (symbol.text.isascii() and symbol.text.isalnum())
+                   for symbol in word.symbols)):
+        return word
+    return tesseract_api.Word(word.text, min(symbol.conf for symbol in word.symbols), word.box, word.symbols)
+
+
+def column_cells(image):
+    """(left, right, [[top, bottom] of each character]) of the ink of a column picture, or None."""
+    ink = image < INK_LEVEL
+    columns = np.nonzero(ink.any(axis=0))[0]
+    if columns.size == 0:
+        return None
+    left, right = int(columns[0]), int(columns[-1]) + 1
+    runs = text_columns.inked_runs(ink.any(axis=1))
+    cells = [runs[0]]
+    for top, bottom in runs[1:]:
+        if bottom - cells[-1][0] <= CELL_FIT * (right - left):
+            cells[-1][1] = bottom
+        else:
+            cells.append([top, bottom])
+    return left, right, cells
+
+
 def relaid_column(image):
     """The characters of a column picture (dark ink on white) side by side in one row, or None.
 
     Characters are about as tall as the column is wide: runs of inked rows are joined while they fit
     in one such square, so the parts of a character (二, 六) stay together."""
-    ink = image < INK_LEVEL
-    columns = np.nonzero(ink.any(axis=0))[0]
-    rows = ink.any(axis=1)
-    if columns.size == 0:
+    found = column_cells(image)
+    if found is None:
         return None
-    left, right = columns[0], columns[-1] + 1
+    left, right, cells = found
     cell = right - left
-    runs = text_columns.inked_runs(rows)
-    cells = [runs[0]]
-    for top, bottom in runs[1:]:
-        if bottom - cells[-1][0] <= CELL_FIT * cell:
-            cells[-1][1] = bottom
-        else:
-            cells.append([top, bottom])
     height = max(bottom - top for top, bottom in cells)
     gap = max(2, int(CELL_GAP * cell))
     row = np.full((height, gap + sum(cell + gap for _ in cells)), 255, np.uint8)
     x = gap
     for top, bottom in cells:
         y = (height - (bottom - top)) // 2
+        inked = np.nonzero((image[top:bottom, left:right] < INK_LEVEL).any(axis=0))[0]
+        if bottom - top < MARK_SIZE * cell and inked[-1] - inked[0] < MARK_SIZE * cell:
+            # A mark ("。", "、") keeps to the foot of the row, where horizontal text sets it; centred,
+            # it reads as a small "o" or a stroke.
+            y = height - (bottom - top)
         row[y:y + bottom - top, x:x + cell] = image[top:bottom, left:right]
         x += cell + gap
     return row

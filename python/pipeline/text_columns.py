@@ -28,6 +28,11 @@ RULE_LENGTH = 0.6
 RULE_DARKNESS = 100
 # The ground of an area is told from a ring this far around it.
 CONTRAST_PAD = 4
+# A column's box is looked past by up to this share of its width at each end, for glyphs that start
+# within this share of it from the last ones and keep within this share of it beside the box.
+END_REACH = 1.2
+END_GAP = 0.6
+END_ACROSS = 0.15
 
 
 class Column:
@@ -173,3 +178,31 @@ def ruby_beside(box, columns):
                 and y0 >= cy0 - 0.5 * width and y1 <= cy1 + 0.5 * width):
             return True
     return False
+
+
+def column_reach(rgb, box):
+    """(top, bottom) of a column's characters in page pixels, from its box (x0, y0, x1, y1): the
+    detector's box of a column can stop short of its last character, or of a "。" set low in its
+    cell, which then reads as nothing. Glyphs within the column's width that follow on within a
+    character's gap belong to it; strokes reaching across it (a balloon's outline) do not."""
+    x0, y0, x1, y1 = (int(v) for v in box)
+    width = x1 - x0
+    if width < 8:
+        return y0, y1
+    reach = int(END_REACH * width)
+    contrast = RegionContrast(rgb, (x0 - width // 2, y0 - reach, x1 + width // 2, y1 + reach), pad=CONTRAST_PAD)
+    glyphs = contrast.glyphs().astype(np.uint8)
+    count, _, stats, _ = cv2.connectedComponentsWithStats(glyphs, connectivity=8)
+    ox, oy = contrast.offset
+    slack = END_ACROSS * width
+    parts = [(int(top) + oy, int(top + height) + oy) for left, top, part_width, height, _ in stats[1:count]
+             if left + ox >= x0 - slack and left + part_width + ox <= x1 + slack]
+    gap = END_GAP * width
+    top, bottom = y0, y1
+    for start, end in sorted(parts):
+        if start < bottom + gap and end > bottom:
+            bottom = min(end, y1 + reach)
+    for start, end in sorted(parts, key=lambda part: -part[1]):
+        if end > top - gap and start < top:
+            top = max(start, y0 - reach)
+    return top, bottom

@@ -279,3 +279,65 @@ def test_traditional_chinese_line_ending_in_an_ellipsis_reads_whole(recogniser):
     found, _ = _tesseract_words(recogniser.lend_engine, "chi_tra", _line_picture("與此同時，在舊港口……"),
                                 tesseract_api.PSM_SINGLE_LINE, False)
     assert found.endswith("……")
+
+
+def test_a_mark_in_a_column_sits_at_the_foot_of_its_row_and_a_flat_stroke_stays_centred():
+    from pipeline.detected_lines import column_cells, relaid_column
+
+    column = np.full((110, 40), 255, np.uint8)
+    column[10:40, 6:34] = 0           # a character
+    column[52:58, 6:34] = 0           # 一: flat but as wide as a character
+    column[75:85, 8:18] = 0           # 。 set low and left in its cell
+    row = relaid_column(column)
+    assert len(column_cells(column)[2]) == 3
+    ink_rows = [np.nonzero((row[:, x] < 160))[0] for x in range(row.shape[1])]
+    marks = [rows for rows in ink_rows if rows.size and rows.size <= 10]
+    flat = [rows for rows in ink_rows if rows.size == 6]
+    assert marks and max(rows[-1] for rows in marks) == row.shape[0] - 1
+    assert flat and all(10 <= rows[0] <= 14 for rows in flat)
+
+
+@pytest.mark.parametrize("upright,laid,chosen", [
+    (("暴風", 94.6), ("暴風雨", 90.0, 3), "暴風雨"),        # a character dropped upright
+    (("どこだ2?", 91.6), ("どこだ?", 90.0, 4), "どこだ?"),   # "？" read as two
+    (("要來了", 96.5), ("要来了", 95.7, 3), "要來了"),       # as many: the surer
+    (("", 0.0), ("嵐が", 30.0, 2), "嵐が"),                  # neither sure: the surer still
+    (("地圖", 80.0), ("地圖在哪", 40.0, 3), "地圖"),          # an unsure reading does not count cells
+])
+def test_of_a_columns_two_readings_the_one_with_a_character_per_cell_wins(upright, laid, chosen):
+    from pipeline.detected_lines import _column_reading
+
+    assert _column_reading(upright, *laid)[0] == chosen
+
+
+@pytest.mark.parametrize("symbols,word_conf,kept", [
+    ([("嵐", 88.0)], 19.0, True),                 # a sure kanji its word doubts
+    ([("古", 99.0), ("い", 99.0)], 22.0, True),
+    ([("s", 89.0)], 26.0, False),                 # a Latin guess at strokes
+    ([("嵐", 27.0)], 0.0, False),                 # unsure
+    ([("が", 97.0)], 97.0, True),
+])
+def test_a_word_of_sure_cjk_symbols_counts_whatever_its_own_confidence(symbols, word_conf, kept):
+    from pipeline.detected_lines import MIN_WORD_CONFIDENCE, _by_symbols
+    from pipeline.tesseract_api import Symbol, Word
+
+    word = Word("".join(text for text, _ in symbols), word_conf, (0, 0, 10, 10),
+                [Symbol(text, conf, (0, 0, 10, 10)) for text, conf in symbols])
+    assert (_by_symbols(word).conf >= MIN_WORD_CONFIDENCE) == kept
+
+
+def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
+    from pipeline.text_columns import column_reach
+
+    page = np.full((300, 200, 3), 255, np.uint8)
+    for top in (40, 75, 110):
+        page[top:top + 30, 90:120] = 0                # three characters down a column
+    page[146:154, 92:100] = 0                         # 。 low in the next cell
+    assert column_reach(page, (88, 38, 122, 125)) == (38, 154)   # box cut through the last character
+    outlined = page.copy()
+    outlined[170:174, 20:180] = 0                     # a balloon's edge across the column's end
+    assert column_reach(outlined, (88, 38, 122, 155))[1] == 155  # not on to the edge
+    far = np.full_like(page, 255)
+    far[40:70, 90:120] = 0
+    far[130:160, 90:120] = 0                          # the next column of another balloon, far below
+    assert column_reach(far, (88, 38, 122, 72)) == (38, 72)
