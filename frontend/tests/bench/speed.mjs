@@ -180,17 +180,29 @@ async function profile(context, page) {
   };
 }
 
+// The main thread's busy time of a page's renderer so far, in ms: the cold open's CPU, which a loaded
+// machine stretches less than its wall time.
+async function mainThreadClock(context, page) {
+  const session = await context.newCDPSession(page);
+  await session.send('Performance.enable');
+  return async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+}
+
 async function editorOpenCold(browser, app, projectId, floor) {
   const ours = [];
   const base = [];
+  const oursCpu = [];
+  const baseCpu = [];
   for (let i = 0; i < ROUNDS; i++) {
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
       const page = await context.newPage();
       if (process.env.QV_BENCH_TRACE) await page.addInitScript(() => new PerformanceObserver((list) => list.getEntries().forEach((e) => (window.__long ??= []).push(`${e.startTime.toFixed(0)}+${e.duration.toFixed(0)}`))).observe({ type: 'longtask', buffered: true }));
       const profiled = await profile(context, page);
+      const cpu = await mainThreadClock(context, page);
       await page.goto(`${app.base}editor/${projectId}`);
       ours.push(await readyAt(page, { built: 'editor' }));
+      oursCpu.push(await cpu());
       await profiled?.print('editor');
       if (process.env.QV_BENCH_TRACE) console.log('long tasks', await page.evaluate(() => window.__long?.join(' ')));
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
@@ -200,14 +212,17 @@ async function editorOpenCold(browser, app, projectId, floor) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
       const profiled = await profile(context, page);
+      const cpu = await mainThreadClock(context, page);
       await page.goto(`${floor.url}?build=now`);
       base.push(await readyAt(page, { built: 'floor' }));
+      baseCpu.push(await cpu());
       await profiled?.print('floor');
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
       await context.close();
     }
   }
   row('open /editor/<id> cold', median(ours), median(base), 'ms');
+  row('open /editor/<id> cold: main thread busy', median(oursCpu), median(baseCpu), 'ms');
 }
 
 // From a running page: the app on its project list, the floor page without its scene.
