@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { pageImageSettled, takeWarmImage, warmPageImage } from './warmup';
 
 const urls: string[] = [];
@@ -50,12 +50,42 @@ describe('the warmed page picture', () => {
     expect(pixels(view, 37, 23)).toEqual(pixels(reference, 37, 23));
   });
 
+  test('a photo turned by its EXIF orientation arrives turned as the element draws it', async () => {
+    const jpeg = new Uint8Array(await (await fetch(await pictureUrl('image/jpeg'))).arrayBuffer());
+    // An APP1 segment right after the start marker: Exif, big-endian TIFF, one entry "Orientation = 6".
+    const exif = [0xff, 0xe1, 0x00, 0x22, ...'Exif'.split('').map((c) => c.charCodeAt(0)), 0, 0, 0x4d, 0x4d, 0x00, 0x2a, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0];
+    const url = made(new Blob([jpeg.slice(0, 2), new Uint8Array(exif), jpeg.slice(2)], { type: 'image/jpeg' }));
+    warmPageImage(url);
+    const view = await takeWarmImage(url)!;
+    const reference = await element(url);
+    expect([reference.naturalWidth, reference.naturalHeight]).toEqual([23, 37]);
+    expect([view.width, view.height]).toEqual([23, 37]);
+    expect(pixels(view, 23, 37)).toEqual(pixels(reference, 23, 37));
+  });
+
   test('a picture that cannot be a bitmap (SVG) arrives as an element', async () => {
     const url = made(new Blob(['<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"><rect width="8" height="6" fill="red"/></svg>'], { type: 'image/svg+xml' }));
     warmPageImage(url);
     const view = await takeWarmImage(url)!;
     expect(view).toBeInstanceOf(HTMLImageElement);
     expect((view as HTMLImageElement).naturalWidth).toBe(8);
+  });
+
+  test('a picture warmed for a page that never took it is closed when the next page warms; the taken one stays whole', async () => {
+    const close = vi.spyOn(ImageBitmap.prototype, 'close');
+    try {
+      const [left, next] = [await pictureUrl('image/png'), await pictureUrl('image/jpeg')];
+      warmPageImage(left);
+      warmPageImage(next);
+      await vi.waitFor(() => expect(close).toHaveBeenCalledTimes(1));
+      const view = await takeWarmImage(next)!;
+      warmPageImage(left);
+      await pageImageSettled();
+      expect(close).toHaveBeenCalledTimes(1);
+      expect(view.width).toBe(37);
+    } finally {
+      close.mockRestore();
+    }
   });
 
   test('a missing picture fails its taker and still settles; it is handed out once, to its own address', async () => {

@@ -15,10 +15,22 @@ let settled: Promise<void> = Promise.resolve();
 
 export function warmPageImage(url: string): void {
   if (!url || warm?.url === url) return;
+  if (warm) release(warm.image);
   const image = decodedImage(url).catch(() => loadElement(url));
   warm = { url, image };
   settled = image.then(
     () => undefined,
+    () => undefined,
+  );
+}
+
+// A picture warmed for a page that never took it (left before it opened, or drawn from the library's
+// own cache) holds its decoded pixels until closed: a long session opens many pages.
+function release(image: Promise<PageImage>): void {
+  image.then(
+    (view) => {
+      if ('close' in view) view.close();
+    },
     () => undefined,
   );
 }
