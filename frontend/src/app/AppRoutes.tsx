@@ -34,35 +34,25 @@ export function AppRoutes() {
     void syncWindowTitle(language);
   }, [language]);
 
+  // The task page waits for its chunk in the one boundary that is already shown: a navigation keeps the
+  // view it leaves until the page is in, where a boundary of its own would blank the window meanwhile.
   return (
-    <Routes>
-      <Route path="/" element={<MainLayout />} />
-      <Route
-        path="/task/:taskId"
-        element={
-          <Suspense fallback={null}>
-            <TaskPage />
-          </Suspense>
-        }
-      />
-      {/* "/task/" without an id reaches the task page's invalid-task screen. */}
-      <Route
-        path="/task"
-        element={
-          <Suspense fallback={null}>
-            <TaskPage />
-          </Suspense>
-        }
-      />
-      <Route
-        path="/editor/:projectId"
-        element={
-          <Suspense fallback={null}>
-            <EditorPage />
-          </Suspense>
-        }
-      />
-      <Route path="*" element={null} />
-    </Routes>
+    <Suspense fallback={null}>
+      <Routes>
+        <Route path="/" element={<MainLayout />} />
+        <Route path="/task/:taskId" element={<TaskPage />} />
+        {/* "/task/" without an id reaches the task page's invalid-task screen. */}
+        <Route path="/task" element={<TaskPage />} />
+        <Route
+          path="/editor/:projectId"
+          element={
+            <Suspense fallback={null}>
+              <EditorPage />
+            </Suspense>
+          }
+        />
+        <Route path="*" element={null} />
+      </Routes>
+    </Suspense>
   );
 }
