@@ -149,7 +149,8 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
         # An outline joins the letters in the glyph map, so that their heights tell no case apart.
-        picture, strokes = _learned_picture(contrast, margin)
+        # Chinese lines keep their picture as cut: the ground carried on past an ellipsis reads as more dots.
+        picture, strokes = _learned_picture(contrast, margin) if code == "en" else (picture, contrast.glyphs())
         text, conf = _learned_read(reader, picture, strokes, margin, code, cased=outlined is None)
         if outlined is not None:
             # The fill alone, dark on white, keeps the gaps between words that the outline closes.
