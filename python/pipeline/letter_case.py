@@ -21,6 +21,9 @@ CAPITAL_HEIGHT_SHARE = 0.88
 MIN_HEIGHT = 8
 # Specks of a rough ground (and dots) are shorter than this share of the line's largest stroke.
 MIN_STROKE_SHARE = 0.4
+# The letters of a kind tell a height only where they agree on it: half of them lie within this
+# share of their median. Small text on a grainy ground breaks strokes and joins grain to them.
+HEIGHT_SPREAD = 0.1
 
 
 def _letter_cells(characters, width):
@@ -39,6 +42,11 @@ def _strokes(glyphs):
     heights, areas = stats[1:, cv2.CC_STAT_HEIGHT], stats[1:, cv2.CC_STAT_AREA]
     keep = np.concatenate([[False], heights >= MIN_STROKE_SHARE * heights[areas.argmax()]])
     return keep[labels]
+
+
+def _agreed(heights):
+    middle = float(np.median(heights))
+    return float(np.median(np.abs(np.asarray(heights, float) - middle))) <= HEIGHT_SPREAD * middle
 
 
 def capitalised(characters, glyphs):
@@ -61,7 +69,7 @@ def capitalised(characters, glyphs):
         rows = np.nonzero(glyphs[:, first:end].any(axis=1))[0]
         if rows.size:
             (small if char in X_HEIGHT_LETTERS else tall).append(int(rows[-1] + 1 - rows[0]))
-    if not tall or not small or float(np.median(tall)) < MIN_HEIGHT:
+    if not tall or not small or float(np.median(tall)) < MIN_HEIGHT or not (_agreed(tall) and _agreed(small)):
         return characters
     if float(np.median(small)) < CAPITAL_HEIGHT_SHARE * float(np.median(tall)):
         return characters

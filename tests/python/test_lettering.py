@@ -3,6 +3,7 @@ angle, close vertical columns and their furigana."""
 
 import math
 
+import cv2
 import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
@@ -138,6 +139,15 @@ def test_a_map_of_specks_tells_no_capitals():
     specks = np.zeros_like(glyphs)
     specks[::3, ::3] = True
     assert "".join(char for char, _, _ in letter_case.capitalised(characters, glyphs | specks)) == "Put the map"
+
+
+def test_a_grainy_map_whose_letters_disagree_in_height_tells_no_capitals():
+    # Small letters on a grainy ground: grain joined to some strokes and gaps broken into others
+    # make heights that agree on nothing, and the line is left as read.
+    characters, glyphs = _lettered_line("We need it before", "We need it before", size=14)
+    grain = cv2.GaussianBlur(np.random.default_rng(0).normal(0, 1, glyphs.shape), (0, 0), 1.5)
+    grainy = glyphs + 0.45 * grain / grain.std() > 0.5
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, grainy)) == "We need it before"
 
 
 def _tilted_line(index, angle, text="LINE", length=300, size=30, gap=12):
