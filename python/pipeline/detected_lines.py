@@ -38,6 +38,9 @@ OWN_REACH = 0.5
 OWN_ROW_PAD = 0.15
 # ... and at least this share of their height of clear ground before and after them.
 SIDE_ROOM = 0.3
+# ... unless the ground's grain stands above this share of the strokes' contrast: a flat patch of
+# the fitted ground beside grain shows an edge, which the recogniser reads as a mark ('"', '.').
+GRAIN_SHARE = 0.1
 # A column's characters laid in a row: parts join into one character while they fit in this share of
 # the column's width, and characters stand this share of it apart.
 CELL_FIT = 1.1
@@ -349,6 +352,8 @@ def _learned_picture(contrast, margin):
     own = glyphs & ~foreign
     rows, columns = np.nonzero(own.any(axis=1))[0], np.nonzero(own.any(axis=0))[0]
     if rows.size == 0:
+        return contrast.rgb, own
+    if contrast.noise > GRAIN_SHARE * float(np.median(contrast.distance[own])):
         return contrast.rgb, own
     height = rows[-1] + 1 - rows[0]
     pad = max(2, int(round(OWN_ROW_PAD * height)))

@@ -193,6 +193,20 @@ def test_a_line_is_read_by_the_network_without_its_neighbours_and_on_clear_groun
     assert strokes[12:28].any() and not strokes[:12].any() and not strokes[28:].any()
 
 
+def test_a_line_on_a_grainy_ground_is_read_as_cut():
+    # A flat patch of the fitted ground beside the grain would show an edge the network reads as a mark.
+    from pipeline.detected_lines import _learned_picture
+    from pipeline.glyphs import RegionContrast
+
+    rng = np.random.default_rng(0)
+    line = np.clip(np.full((40, 120, 3), 200.0) + rng.normal(0, 30, (40, 120, 1)), 0, 255).astype(np.uint8)
+    line[12:28, 3:20] = 30
+    line[12:28, 24:110] = 30
+    line[0:3, 40:44] = 30
+    picture, strokes = _learned_picture(RegionContrast(line, (0, 0, 120, 40), pad=5), margin=6)
+    assert np.array_equal(picture, line) and strokes[12:28].any() and not strokes[:3, 40:44].any()
+
+
 @pytest.mark.parametrize("first,second,chosen", [
     (("Nobodyknowswhat", 99.6), ("Nobody knows what", 97.9), "Nobody knows what"),
     (("Nobody knows what", 90.0), ("Nobody knowswhat", 97.0), "Nobody knows what"),
