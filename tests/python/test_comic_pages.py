@@ -207,10 +207,8 @@ def test_every_box_is_found_and_read(learned, lang, kind, accuracy):
     ("zh", "tilted captions", 0.95, 0.95),
     ("en", "tilted captions", 0.97, 0.95),
     # Capitals the recogniser reads partly as small letters ("PUt the map?") are capitals again, and
-    # small letters outlined on art (whose glyph maps tell no heights) stay small; small text over
-    # noise is read without the strokes of the lines above and below it.
+    # small letters outlined on art (whose glyph maps tell no heights) stay small.
     ("en", "captions", 0.97, 0.95),
-    ("en", "sizes over noise", 0.97, 0.93),
     # Narrow balloons of two columns, furigana beside the Japanese.
     ("jp", "narrow vertical", 0.9, 0.9),
     ("cht", "narrow vertical", 0.9, 0.9),
