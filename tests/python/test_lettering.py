@@ -4,11 +4,12 @@ angle, close vertical columns and their furigana."""
 import math
 import os
 
+import cv2
 import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from pipeline import hangul_places, hangul_spaces, text_columns, word_spaces
+from pipeline import hangul_places, hangul_spaces, letter_case, text_columns, word_spaces
 from pipeline.line_grouping import group_lines, in_capitals
 from pipeline.recognition import blocks_of
 
@@ -94,6 +95,60 @@ def test_the_english_word_list_splits_only_english_lines():
 ])
 def test_a_block_lettered_in_capitals_reads_in_capitals(text, expected):
     assert in_capitals(text) == expected
+
+
+LATIN_BOLD = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"
+
+
+def _lettered_line(drawn, read, size=30, angle=0.0, tracking=-1):
+    """The glyph map of a tightly lettered line, turned a little as a straightened line may still
+    be, and the characters of a reading of it placed where the network marks them (about each
+    letter's middle)."""
+    face = ImageFont.truetype(LATIN_BOLD, size)
+    picture = Image.new("L", (int(face.getlength(drawn)) + 40, 2 * size), 0)
+    draw = ImageDraw.Draw(picture)
+    characters, x = [], 20.0
+    for char, reading in zip(drawn, read):
+        width = face.getlength(char)
+        draw.text((x, size // 2), char, font=face, fill=255)
+        characters.append((reading, x + 0.3 * width, x + 0.7 * width))
+        x += width + tracking
+    picture = picture.rotate(angle, resample=Image.BILINEAR)
+    return characters, np.asarray(picture) > 128
+
+
+@pytest.mark.parametrize("drawn,read,angle,expected", [
+    # Capitals read partly, or all but the first, as small letters: their heights tell capitals.
+    ("PUT THE MAP?", "PUt the map?", 0.0, "PUT THE MAP?"),
+    ("PUT THE MAP?", "Put the map?", 2.0, "PUT THE MAP?"),
+    ("ARE WE GOING TO DO IT?", "ARE WE GOING To do It?", -2.0, "ARE WE GOING TO DO IT?"),
+    # True small letters stand lower than the capitals and ascenders beside them.
+    ("Put the map?", "Put the map?", 0.0, "Put the map?"),
+    ("Meanwhile, at the old harbour...", "Meanwhile, at the old harbour...", 2.0, "Meanwhile, at the old harbour..."),
+    ("I told you so.", "I told you so.", 0.0, "I told you so."),
+    # A line read without one capital is left as read: the map alone does not turn it.
+    ("OLD HARBOUR", "old harbour", 0.0, "old harbour"),
+])
+def test_capitals_read_as_small_letters_are_raised_where_their_heights_show_capitals(drawn, read, angle, expected):
+    characters, glyphs = _lettered_line(drawn, read, angle=angle)
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, glyphs)) == expected
+
+
+def test_a_map_of_specks_tells_no_capitals():
+    # A rough ground's specks above the small letters would make them reach as high as capitals.
+    characters, glyphs = _lettered_line("Put the map", "Put the map")
+    specks = np.zeros_like(glyphs)
+    specks[::3, ::3] = True
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, glyphs | specks)) == "Put the map"
+
+
+def test_a_grainy_map_whose_letters_disagree_in_height_tells_no_capitals():
+    # Small letters on a grainy ground: grain joined to some strokes and gaps broken into others
+    # make heights that agree on nothing, and the line is left as read.
+    characters, glyphs = _lettered_line("We need it before", "We need it before", size=14)
+    grain = cv2.GaussianBlur(np.random.default_rng(0).normal(0, 1, glyphs.shape), (0, 0), 1.5)
+    grainy = glyphs + 0.45 * grain / grain.std() > 0.5
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, grainy)) == "We need it before"
 
 
 def _tilted_line(index, angle, text="LINE", length=300, size=30, gap=12):
