@@ -8,8 +8,8 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import (ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, tesseract_api, text_columns,
-               word_spaces)
+from . import (ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, letter_case, tesseract_api,
+               text_columns, word_spaces)
 from .text_detector import Line
 from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
@@ -36,6 +36,13 @@ STROKE_SHARE = 0.5
 # A stroke whose middle lies farther than this share of the line's thickness from its axis (outside
 # the detector's own box) belongs to a neighbouring line.
 OWN_REACH = 0.5
+# The learned recogniser sees the line's own strokes and this share of their height above and below.
+OWN_ROW_PAD = 0.15
+# ... and at least this share of their height of clear ground before and after them.
+SIDE_ROOM = 0.3
+# ... unless the ground's grain stands above this share of the strokes' contrast: a flat patch of
+# the fitted ground beside grain shows an edge, which the recogniser reads as a mark ('"', '.').
+GRAIN_SHARE = 0.1
 # A column's characters laid in a row: parts join into one character while they fit in this share of
 # the column's width, and characters stand this share of it apart.
 CELL_FIT = 1.1
@@ -172,11 +179,14 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
     if outlined is not None:
         polarity = outlined[0]
     if code in LEARNED_LANGUAGES and not vertical:
-        text, conf = _learned_read(reader, picture, _own_band(contrast.glyphs(), margin), code)
+        # An outline joins the letters in the glyph map, so that their heights tell no case apart.
+        # Chinese lines keep their picture as cut: the ground carried on past an ellipsis reads as more dots.
+        picture, strokes = _learned_picture(contrast, margin) if code == "en" else (picture, contrast.glyphs())
+        text, conf = _learned_read(reader, picture, strokes, margin, code, cased=outlined is None)
         if outlined is not None:
             # The fill alone, dark on white, keeps the gaps between words that the outline closes.
             fill = cv2.cvtColor(np.where(outlined[2], 0, 255).astype(np.uint8), cv2.COLOR_GRAY2RGB)
-            text, conf = _surer(_learned_read(reader, fill, _own_band(outlined[2], margin), code), (text, conf))
+            text, conf = _surer(_learned_read(reader, fill, outlined[2], margin, code), (text, conf))
     else:
         text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
                                              vertical_model if vertical else horizontal_model)
@@ -202,11 +212,14 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             "fill": _fill_colour(contrast, outlined), "weak": weak}
 
 
-def _learned_read(reader, picture, glyphs, code):
+def _learned_read(reader, picture, strokes, margin, code, cased=True):
     """(text, confidence) of a horizontal line read by the learned recogniser, with the word gaps
-    it ran together put back."""
+    it ran together put back and, where the line's strokes (a glyph map) tell the letters' heights
+    (cased), capitals it read as small letters raised again."""
     characters, conf = reader.read_characters(picture)
-    return word_spaces.spaced(characters, glyphs, english=code == "en"), conf
+    if cased:
+        characters = letter_case.capitalised(characters, strokes)
+    return word_spaces.spaced(characters, _own_band(strokes, margin), english=code == "en"), conf
 
 
 def _own_band(glyphs, margin):
@@ -322,7 +335,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
     is borrowed only while it reads: the pools are small and the Python work between reads is not.
     places: [left, right) of each character where the picture's characters were laid by us.
 
-    With sure_symbols, a word of Chinese or Japanese characters each read surely counts at their
+    With sure_symbols, a word of CJK characters or Hangul syllables each read surely counts at their
     confidence: in a column's characters laid in a row, Tesseract gives such words (嵐, 古い) a
     low word confidence of their own."""
     psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
@@ -424,21 +437,60 @@ def _holds_mark(image, left, right, top, bottom):
     return bottom - top < MARK_SIZE * cell and inked[-1] - inked[0] < MARK_SIZE * cell
 
 
-def own_strokes(image, vertical, margin):
-    """The line picture with the strokes of neighbouring lines blanked: a stroke is the line's own
-    when its middle lies near the line's axis (its box grown by the margin is centred on it)."""
-    ink = (image < INK_LEVEL).astype(np.uint8)
-    count, labels, stats, centres = cv2.connectedComponentsWithStats(ink, connectivity=8)
+def foreign_strokes(ink, vertical, margin):
+    """The pixels of the strokes in an ink map (bool, the line picture's size) that belong to
+    neighbouring lines: a stroke is the line's own when its middle lies near the line's axis (its box
+    grown by the margin is centred on it)."""
+    count, labels, stats, centres = cv2.connectedComponentsWithStats(ink.astype(np.uint8), connectivity=8)
     across = 0 if vertical else 1
-    extent = image.shape[1 - across]
+    extent = ink.shape[1 - across]
     axis, reach = extent / 2.0, OWN_REACH * max(1.0, extent - 2 * margin)
     foreign = np.abs(centres[:, across] - axis) > reach
     foreign[0] = False
+    return foreign[labels]
+
+
+def own_strokes(image, vertical, margin):
+    """The line picture (dark ink on white) with the strokes of neighbouring lines blanked."""
+    foreign = foreign_strokes(image < INK_LEVEL, vertical, margin)
     if not foreign.any():
         return image
     cleaned = image.copy()
-    cleaned[foreign[labels]] = 255
+    cleaned[foreign] = 255
     return cleaned
+
+
+def _learned_picture(contrast, margin):
+    """(picture, glyph map of the line's own strokes) for the learned recogniser: the lines above
+    and below painted over with the ground, and the ground carried on beside the line's ends.
+
+    The recogniser reads an ascender or descender cut by the crop, even one too faint for the glyph
+    map, as a mark of the line, and the speckle of a rough ground just before the first letter as one
+    more (an "I"); its training lines stand on clear ground."""
+    glyphs = contrast.glyphs()
+    foreign = foreign_strokes(glyphs, False, margin)
+    own = glyphs & ~foreign
+    rows, columns = np.nonzero(own.any(axis=1))[0], np.nonzero(own.any(axis=0))[0]
+    if rows.size == 0:
+        return contrast.rgb, own
+    if contrast.noise > GRAIN_SHARE * float(np.median(contrast.distance[own])):
+        return contrast.rgb, own
+    height = rows[-1] + 1 - rows[0]
+    pad = max(2, int(round(OWN_ROW_PAD * height)))
+    # The glyph map leaves out the strokes' anti-aliased edges.
+    ground = cv2.dilate(foreign.astype(np.uint8), np.ones((3, 3), np.uint8)) > 0
+    ground[:max(0, rows[0] - pad)] = True
+    ground[rows[-1] + 1 + pad:] = True
+    picture = contrast.rgb.copy()
+    background = np.clip(np.broadcast_to(contrast.background, picture.shape), 0, 255)
+    picture[ground] = background[ground]
+    room = int(round(SIDE_ROOM * height))
+    before, after = max(0, room - columns[0]), max(0, room - (own.shape[1] - 1 - columns[-1]))
+    if before or after:
+        colour = [float(v) for v in contrast.background_colour()]
+        picture = cv2.copyMakeBorder(picture, 0, 0, before, after, cv2.BORDER_CONSTANT, value=colour)
+        own = np.pad(own, ((0, 0), (before, after)))
+    return picture, own
 
 
 def _glyph_box(contrast, matrix, vertical, margin, fallback):

@@ -2,14 +2,16 @@
 syllable boxes, which often span a whole word or stand apart where the syllables do not.
 
 Hangul syllables are square blocks about as wide as the line is tall, set at an even pitch; a word
-space lengthens the step from one syllable's middle to the next. The line's ink is cut into one cell
-per character read, each syllable as near its usual width as can be; when it cannot be, the
-spaces stay as read."""
+space lengthens the step from one syllable's square to the next. The line's ink is cut into one cell
+per character read, each syllable as near its usual width as can be, and each syllable is then
+placed by its drawing (hangul_places); when the ink shows no cell per character, the spaces stay
+as read."""
 
 import unicodedata
 
 import numpy as np
 
+from . import hangul_places
 from .glyphs import INK_LEVEL
 from .line_grouping import is_hangul
 from .text_columns import inked_runs
@@ -24,8 +26,10 @@ MAX_SYLLABLE_WIDTH = 1.15
 MAX_MARK_WIDTH = 1.15
 # Marks set close after a word; quotes, which open as often as they close, and signs (& # @) are not.
 CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
-# A word gap puts the next syllable's middle this share of the line's height past the line's usual
-# step from one syllable to the next (the shapes of syllables move their middles less).
+# A word gap puts the next syllable's square this share of its side past the line's usual step from
+# one syllable to the next; without the reference faces, the middle of its ink cell this share of the
+# line's height (the shapes of syllables move their cells' middles less).
+WORD_STEP = 0.07
 WORD_STEP_OF_HEIGHT = 0.06
 # A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
 # texture, and a search over them takes seconds.
@@ -117,9 +121,12 @@ def spaced(text, image):
     cells = _cells(runs, chars, size) or _cells(_cut_at_touches(runs, ink, size), chars, size)
     if cells is None:
         return text
-    steps = [(b[0] + b[1] - a[0] - a[1]) / 2 for a, b in zip(cells, cells[1:])]
+    placed = hangul_places.middles(chars, cells, ink)
+    middles, word_step = ((placed[0], WORD_STEP * placed[1]) if placed is not None
+                          else ([(a + b) / 2 for a, b in cells], WORD_STEP_OF_HEIGHT * size))
+    steps = [b - a for a, b in zip(middles, middles[1:])]
     between = [step for step, left, right in zip(steps, chars, chars[1:]) if is_hangul(left) and is_hangul(right)]
-    least = float(np.median(between)) + WORD_STEP_OF_HEIGHT * size if between else 0.0
+    least = float(np.median(between)) + word_step if between else 0.0
     # Other spaces beside other characters stay as read.
     read_spaces, position = set(), -1
     for char in text:

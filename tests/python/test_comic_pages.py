@@ -202,10 +202,13 @@ def test_every_box_is_found_and_read(learned, lang, kind, accuracy):
 @needs_models
 @pytest.mark.parametrize("lang,kind,characters,words", [
     # Tight hand-lettered capitals: the words stay apart.
-    ("en", "hand-lettered", 0.95, 0.65),
+    ("en", "hand-lettered", 0.97, 0.95),
     # Multi-line captions turned about 20 degrees on coloured bands: one block each, read whole.
     ("zh", "tilted captions", 0.95, 0.95),
-    ("en", "tilted captions", 0.85, 0.75),
+    ("en", "tilted captions", 0.97, 0.95),
+    # Capitals the recogniser reads partly as small letters ("PUt the map?") are capitals again, and
+    # small letters outlined on art (whose glyph maps tell no heights) stay small.
+    ("en", "captions", 0.97, 0.95),
     # Narrow balloons of two columns, furigana beside the Japanese.
     ("jp", "narrow vertical", 0.9, 0.9),
     ("cht", "narrow vertical", 0.9, 0.9),

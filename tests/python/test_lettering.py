@@ -2,12 +2,14 @@
 angle, close vertical columns and their furigana."""
 
 import math
+import os
 
+import cv2
 import numpy as np
 import pytest
 from PIL import Image, ImageDraw, ImageFont
 
-from pipeline import hangul_spaces, text_columns, word_spaces
+from pipeline import hangul_places, hangul_spaces, letter_case, text_columns, word_spaces
 from pipeline.line_grouping import group_lines, in_capitals
 from pipeline.recognition import blocks_of
 
@@ -93,6 +95,60 @@ def test_the_english_word_list_splits_only_english_lines():
 ])
 def test_a_block_lettered_in_capitals_reads_in_capitals(text, expected):
     assert in_capitals(text) == expected
+
+
+LATIN_BOLD = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"
+
+
+def _lettered_line(drawn, read, size=30, angle=0.0, tracking=-1):
+    """The glyph map of a tightly lettered line, turned a little as a straightened line may still
+    be, and the characters of a reading of it placed where the network marks them (about each
+    letter's middle)."""
+    face = ImageFont.truetype(LATIN_BOLD, size)
+    picture = Image.new("L", (int(face.getlength(drawn)) + 40, 2 * size), 0)
+    draw = ImageDraw.Draw(picture)
+    characters, x = [], 20.0
+    for char, reading in zip(drawn, read):
+        width = face.getlength(char)
+        draw.text((x, size // 2), char, font=face, fill=255)
+        characters.append((reading, x + 0.3 * width, x + 0.7 * width))
+        x += width + tracking
+    picture = picture.rotate(angle, resample=Image.BILINEAR)
+    return characters, np.asarray(picture) > 128
+
+
+@pytest.mark.parametrize("drawn,read,angle,expected", [
+    # Capitals read partly, or all but the first, as small letters: their heights tell capitals.
+    ("PUT THE MAP?", "PUt the map?", 0.0, "PUT THE MAP?"),
+    ("PUT THE MAP?", "Put the map?", 2.0, "PUT THE MAP?"),
+    ("ARE WE GOING TO DO IT?", "ARE WE GOING To do It?", -2.0, "ARE WE GOING TO DO IT?"),
+    # True small letters stand lower than the capitals and ascenders beside them.
+    ("Put the map?", "Put the map?", 0.0, "Put the map?"),
+    ("Meanwhile, at the old harbour...", "Meanwhile, at the old harbour...", 2.0, "Meanwhile, at the old harbour..."),
+    ("I told you so.", "I told you so.", 0.0, "I told you so."),
+    # A line read without one capital is left as read: the map alone does not turn it.
+    ("OLD HARBOUR", "old harbour", 0.0, "old harbour"),
+])
+def test_capitals_read_as_small_letters_are_raised_where_their_heights_show_capitals(drawn, read, angle, expected):
+    characters, glyphs = _lettered_line(drawn, read, angle=angle)
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, glyphs)) == expected
+
+
+def test_a_map_of_specks_tells_no_capitals():
+    # A rough ground's specks above the small letters would make them reach as high as capitals.
+    characters, glyphs = _lettered_line("Put the map", "Put the map")
+    specks = np.zeros_like(glyphs)
+    specks[::3, ::3] = True
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, glyphs | specks)) == "Put the map"
+
+
+def test_a_grainy_map_whose_letters_disagree_in_height_tells_no_capitals():
+    # Small letters on a grainy ground: grain joined to some strokes and gaps broken into others
+    # make heights that agree on nothing, and the line is left as read.
+    characters, glyphs = _lettered_line("We need it before", "We need it before", size=14)
+    grain = cv2.GaussianBlur(np.random.default_rng(0).normal(0, 1, glyphs.shape), (0, 0), 1.5)
+    grainy = glyphs + 0.45 * grain / grain.std() > 0.5
+    assert "".join(char for char, _, _ in letter_case.capitalised(characters, grainy)) == "We need it before"
 
 
 def _tilted_line(index, angle, text="LINE", length=300, size=30, gap=12):
@@ -213,7 +269,8 @@ def _hangul_line(text, word_gap, size=32, tracking=0.0):
     return np.asarray(image)
 
 
-@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", [
+# (drawn, word gap, read, spaced, tracking)
+KOREAN_LINES = [
     # Tesseract's syllable boxes split a word and join two: the ink's steps tell.
     ("폭풍이 다가오고 있어요.", 0.25, "폭풍이 다가 오 고있어요.", "폭풍이 다가오고 있어요.", 0.0),
     ("그날 밤 무슨 일이", 0.25, "그날밤무슨일이", "그날 밤 무슨 일이", 0.0),
@@ -230,9 +287,40 @@ def _hangul_line(text, word_gap, size=32, tracking=0.0):
     # Tracked so tight that a syllable's last vowel touches the next syllable's ink.
     ("폭풍이 다가오고 있어요.", 0.2, "폭풍이다가오고있어요.", "폭풍이 다가오고 있어요.", -0.1),
     ("내가 말했잖아요.", 0.2, "내가말했잖아요.", "내가 말했잖아요.", -0.1),
-])
+]
+# Word gaps narrower than the room a syllable leaves beside its ink need the reference faces.
+PLACED_KOREAN_LINES = [
+    # Word gaps of an eighth of the size, narrower than the room 요 or 이 leaves beside its ink, and
+    # touching syllables: each syllable is placed by its drawing, not by its ink's middle.
+    ("해가 지기 전에 찾아야 해요.", 0.12, "해가지기전에찾아야해요.", "해가 지기 전에 찾아야 해요.", -0.05),
+    ("찾아야 해요.", 0.12, "찾아야해요.", "찾아야 해요.", 0.0),
+    ("있었는지 아무도 몰라요.", 0.16, "있었는지 아무도 몰 라요.", "있었는지 아무도 몰라요.", -0.08),
+    ("그럼 지금 바로 출발해요!", 0.14, "그럼 지금 바로 출발해 요!", "그럼 지금 바로 출발해요!", -0.08),
+]
+
+
+@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", KOREAN_LINES + PLACED_KOREAN_LINES)
 def test_korean_word_spaces_come_from_the_steps_between_syllables(drawn, word_gap, read, expected, tracking):
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
+
+
+@pytest.mark.parametrize("drawn,word_gap,read,expected,tracking", KOREAN_LINES)
+def test_korean_word_spaces_without_the_reference_faces_come_from_the_ink_cells(
+        monkeypatch, drawn, word_gap, read, expected, tracking):
+    monkeypatch.setattr(hangul_places, "FACES", ("/nonexistent/missing-face.ttc",))
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
+
+
+def test_korean_lines_of_many_heights_do_not_grow_memory():
+    # A long-running service sees every line height; a face or drawing kept per height adds megabytes each.
+    def resident():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+    hangul_spaces.spaced("그날밤무슨일이", _hangul_line("그날 밤 무슨 일이", 0.25))
+    before = resident()
+    for size in range(24, 104, 2):
+        assert hangul_spaces.spaced("그날밤무슨일이", _hangul_line("그날 밤 무슨 일이", 0.25, size=size)) == "그날 밤 무슨 일이"
+    assert resident() - before < 60 * 2 ** 20
 
 
 def test_a_textured_line_keeps_its_korean_spaces_as_read():

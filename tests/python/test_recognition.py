@@ -170,6 +170,43 @@ def test_a_column_is_read_without_its_neighbours_strokes_and_laid_in_a_row():
     assert relaid_column(np.full((50, 20), 255, np.uint8)) is None
 
 
+def test_a_line_is_read_by_the_network_without_its_neighbours_and_on_clear_ground_beside_its_ends():
+    from pipeline.detected_lines import OWN_ROW_PAD, SIDE_ROOM, _learned_picture
+    from pipeline.glyphs import RegionContrast
+
+    ground = np.full((40, 120, 3), (200, 180, 150), np.uint8)
+    line = ground.copy()
+    line[12:28, 3:20] = 30      # the line's letters, the first hard by the crop's edge
+    line[12:28, 24:110] = 30
+    line[0:3, 40:44] = 30       # a descender of the line above, cut by the crop
+    line[37:40, 70:73] = 30     # an ascender of the line below
+    picture, strokes = _learned_picture(RegionContrast(line, (0, 0, 120, 40), pad=5), margin=6)
+    room = int(round(SIDE_ROOM * 16))
+    assert picture.shape == (40, 120 + room - 3, 3) and strokes.shape == picture.shape[:2]
+    # The neighbours' strokes and the rows beyond the line's own are ground; its own strokes stay,
+    # after ground carried on before its first letter.
+    pad = max(2, int(round(OWN_ROW_PAD * 16)))
+    shift = room - 3
+    assert (picture[:12 - pad] == (200, 180, 150)).all() and (picture[28 + pad:] == (200, 180, 150)).all()
+    assert (picture[:, :shift] == (200, 180, 150)).all()
+    assert np.array_equal(picture[12 - pad:28 + pad, shift:], line[12 - pad:28 + pad])
+    assert strokes[12:28].any() and not strokes[:12].any() and not strokes[28:].any()
+
+
+def test_a_line_on_a_grainy_ground_is_read_as_cut():
+    # A flat patch of the fitted ground beside the grain would show an edge the network reads as a mark.
+    from pipeline.detected_lines import _learned_picture
+    from pipeline.glyphs import RegionContrast
+
+    rng = np.random.default_rng(0)
+    line = np.clip(np.full((40, 120, 3), 200.0) + rng.normal(0, 30, (40, 120, 1)), 0, 255).astype(np.uint8)
+    line[12:28, 3:20] = 30
+    line[12:28, 24:110] = 30
+    line[0:3, 40:44] = 30
+    picture, strokes = _learned_picture(RegionContrast(line, (0, 0, 120, 40), pad=5), margin=6)
+    assert np.array_equal(picture, line) and strokes[12:28].any() and not strokes[:3, 40:44].any()
+
+
 @pytest.mark.parametrize("first,second,chosen", [
     (("Nobodyknowswhat", 99.6), ("Nobody knows what", 97.9), "Nobody knows what"),
     (("Nobody knows what", 90.0), ("Nobody knowswhat", 97.0), "Nobody knows what"),

@@ -10,12 +10,7 @@ import tempfile
 
 from PIL import ImageGrab
 
-from window_smoke_test import app_env, start_display, wait_for
-
-
-def log_text(home):
-    path = os.path.join(home, "programdata", "com.quorvin.translate", "logs", "app.log")
-    return open(path, encoding="utf-8").read() if os.path.exists(path) else ""
+from window_smoke_test import app_env, assert_page_starts, log_text, start_display, wait_for
 
 
 def logo_painted(display):
@@ -29,7 +24,7 @@ def run_window(executable, home, language, display, shots, name):
     before = log_text(home).count("applyLanguageChange done")
     app = subprocess.Popen([executable], env=env)
     try:
-        assert wait_for(lambda: log_text(home).count("applyLanguageChange done") > before, 60), "the page did not start"
+        assert_page_starts(home, before=before)
         assert wait_for(lambda: logo_painted(display), 30), "the window shows no logo"
         if shots:
             ImageGrab.grab(xdisplay=display).save(os.path.join(shots, name + ".png"))

@@ -7,8 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-from window_frame_probe import log_text
-from window_smoke_test import app_env, start_display, wait_for
+from window_smoke_test import app_env, assert_page_starts, log_text, start_display
 
 # The environment given to the window and the UI language its page must start in.
 CASES = [
@@ -26,7 +25,7 @@ def started_language(executable, display, locale):
         env.update(locale)
         app = subprocess.Popen([executable], env=env)
         try:
-            assert wait_for(lambda: "applyLanguageChange start" in log_text(home), 60), "the page did not start"
+            assert_page_starts(home, marker="applyLanguageChange start")
             return log_text(home).split("applyLanguageChange start language=", 1)[1].split(" ", 1)[0]
         finally:
             app.terminate()

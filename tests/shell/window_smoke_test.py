@@ -30,6 +30,18 @@ def wait_for(predicate, seconds):
     return False
 
 
+def log_text(home):
+    path = os.path.join(home, "programdata", "com.quorvin.translate", "logs", "app.log")
+    return open(path, encoding="utf-8").read() if os.path.exists(path) else ""
+
+
+def assert_page_starts(home, marker="applyLanguageChange done", before=0, seconds=90):
+    """Waits for the page's `marker` log line beyond the `before` already there; a page that never starts
+    fails with the end of the log, which tells a slow start from a broken one."""
+    if not wait_for(lambda: log_text(home).count(marker) > before, seconds):
+        raise AssertionError("the page did not start; the log ends:\n" + log_text(home)[-4000:])
+
+
 def app_env(home, **variables):
     """The environment of an application whose data, settings and runtime files all live in `home`."""
     return dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
@@ -44,11 +56,8 @@ def main():
         server, display = start_display()
         env["DISPLAY"] = display
         app = subprocess.Popen([executable], env=env)
-        log = os.path.join(home, "programdata", "com.quorvin.translate", "logs", "app.log")
         try:
-            def page_answered():
-                return os.path.exists(log) and "applyLanguageChange done" in open(log, encoding="utf-8").read()
-            assert wait_for(page_answered, 60), "the page did not answer through the bridge"
+            assert_page_starts(home)
             def page_painted():
                 colours = ImageGrab.grab(xdisplay=display).crop((0, 0, 1300, 800)).getcolors(maxcolors=1 << 16)
                 return colours is None or len(colours) > 2

@@ -13,8 +13,7 @@ import tempfile
 
 from PIL import ImageGrab
 
-from window_frame_probe import log_text
-from window_smoke_test import app_env, start_display, wait_for
+from window_smoke_test import app_env, assert_page_starts, log_text, start_display, wait_for
 
 THEME_BUTTON = (1125, 28)
 PAGE_POINT = (700, 700)
@@ -52,7 +51,7 @@ def run_window(executable, home, display, system, started, switches):
     app = subprocess.Popen([executable], env=env)
     failures = []
     try:
-        assert wait_for(lambda: log_text(home).count("applyLanguageChange done") > before, 60), "the page did not start"
+        assert_page_starts(home, before=before)
         if not wait_for(lambda: page_theme(display) == started, 10):
             failures.append(f"system {system}: started {page_theme(display)}, not {started}")
         for mode, expected in switches:

@@ -5,11 +5,10 @@ import { desktopShell } from '../backend/shell';
 import { loadCanvasLibrary } from '../editor/canvas/warmup';
 import { startEditorLoad } from '../editor/project/earlyLoad';
 import { syncWindowTitle } from '../chrome/languageSync';
-import { TaskPage } from '../views/task/TaskPage';
 import { MainLayout } from './MainLayout';
 
-// The editor and its panels are a chunk of their own, so the first paint of the other views never
-// waits for them. A page load on an editor's address reads the project and asks for the editor and
+// The editor and its panels, and the task page, are chunks of their own, so the first paint of the
+// main views never waits for them. A page load on an editor's address reads the project and asks for the editor and
 // the canvas library at once, while the start-up gate is decided.
 const loadEditorPage = () => import('../views/editor/EditorPage');
 const editorProjectId = (() => {
@@ -26,6 +25,7 @@ if (editorProjectId) {
   loadCanvasLibrary().catch(() => undefined);
 }
 const EditorPage = lazy(() => loadEditorPage().then((module) => ({ default: module.EditorPage })));
+const TaskPage = lazy(() => import('../views/task/TaskPage').then((module) => ({ default: module.TaskPage })));
 
 export function AppRoutes() {
   const { i18n } = useTranslation();
@@ -34,21 +34,25 @@ export function AppRoutes() {
     void syncWindowTitle(language);
   }, [language]);
 
+  // The task page waits for its chunk in the one boundary that is already shown: a navigation keeps the
+  // view it leaves until the page is in, where a boundary of its own would blank the window meanwhile.
   return (
-    <Routes>
-      <Route path="/" element={<MainLayout />} />
-      <Route path="/task/:taskId" element={<TaskPage />} />
-      {/* "/task/" without an id reaches the task page's invalid-task screen. */}
-      <Route path="/task" element={<TaskPage />} />
-      <Route
-        path="/editor/:projectId"
-        element={
-          <Suspense fallback={null}>
-            <EditorPage />
-          </Suspense>
-        }
-      />
-      <Route path="*" element={null} />
-    </Routes>
+    <Suspense fallback={null}>
+      <Routes>
+        <Route path="/" element={<MainLayout />} />
+        <Route path="/task/:taskId" element={<TaskPage />} />
+        {/* "/task/" without an id reaches the task page's invalid-task screen. */}
+        <Route path="/task" element={<TaskPage />} />
+        <Route
+          path="/editor/:projectId"
+          element={
+            <Suspense fallback={null}>
+              <EditorPage />
+            </Suspense>
+          }
+        />
+        <Route path="*" element={null} />
+      </Routes>
+    </Suspense>
   );
 }

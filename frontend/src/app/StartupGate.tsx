@@ -3,12 +3,13 @@ import { useTranslation } from 'react-i18next';
 import { AppRoutes } from './AppRoutes';
 import { afterFirstView } from './startup';
 import { useReleaseCheck } from './release/useReleaseCheck';
-import { RuntimeSetupScreen } from './runtime/RuntimeSetupScreen';
 import { useRuntimeGate } from './runtime/useRuntimeGate';
 import { Spinner } from '../ui/Spinner';
 
 // Shown only when a newer release exists; it brings the sanitiser of the release notes.
 const ReleaseDialog = lazy(() => import('./release/ReleaseDialog').then((module) => ({ default: module.ReleaseDialog })));
+// Shown only on a machine without the local engine, so the first paint of the views never waits for it.
+const RuntimeSetupScreen = lazy(() => import('./runtime/RuntimeSetupScreen').then((module) => ({ default: module.RuntimeSetupScreen })));
 
 export function StartupGate() {
   const { t } = useTranslation();
@@ -20,15 +21,20 @@ export function StartupGate() {
     if (!gate.checking) afterFirstView();
   }, [gate.checking]);
 
-  if (gate.checking) {
+  const checking = (
+    <div className="flex h-full items-center justify-center gap-2 text-sm text-muted-foreground">
+      <Spinner />
+      {t('runtimeSetup.checking')}
+    </div>
+  );
+  if (gate.checking) return checking;
+  if (gate.needsSetup) {
     return (
-      <div className="flex h-full items-center justify-center gap-2 text-sm text-muted-foreground">
-        <Spinner />
-        {t('runtimeSetup.checking')}
-      </div>
+      <Suspense fallback={checking}>
+        <RuntimeSetupScreen onComplete={gate.complete} />
+      </Suspense>
     );
   }
-  if (gate.needsSetup) return <RuntimeSetupScreen onComplete={gate.complete} />;
   return (
     <>
       <AppRoutes />

@@ -157,35 +157,53 @@ function timeline(page) {
   );
 }
 
+// With QV_BENCH_PROFILE, samples a page's main thread; print() shows its hottest functions by self time.
+async function profile(context, page) {
+  if (!process.env.QV_BENCH_PROFILE) return undefined;
+  const profiler = await context.newCDPSession(page);
+  await profiler.send('Profiler.enable');
+  await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
+  await profiler.send('Profiler.start');
+  return {
+    async print(side) {
+      const { profile } = await profiler.send('Profiler.stop');
+      const self = new Map();
+      const dt = new Map();
+      profile.samples.forEach((id, i) => dt.set(id, (dt.get(id) ?? 0) + (profile.timeDeltas[i] ?? 0)));
+      for (const node of profile.nodes) {
+        const f = node.callFrame;
+        const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
+        self.set(key, (self.get(key) ?? 0) + (dt.get(node.id) ?? 0) / 1000);
+      }
+      console.log(`${side}:\n${[...self].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([k, v]) => `${v.toFixed(0).padStart(6)} ms ${k}`).join('\n')}`);
+    },
+  };
+}
+
+// The main thread's busy time of a page's renderer so far, in ms: the cold open's CPU, which a loaded
+// machine stretches less than its wall time.
+async function mainThreadClock(context, page) {
+  const session = await context.newCDPSession(page);
+  await session.send('Performance.enable');
+  return async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+}
+
 async function editorOpenCold(browser, app, projectId, floor) {
   const ours = [];
   const base = [];
+  const oursCpu = [];
+  const baseCpu = [];
   for (let i = 0; i < ROUNDS; i++) {
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
       const page = await context.newPage();
       if (process.env.QV_BENCH_TRACE) await page.addInitScript(() => new PerformanceObserver((list) => list.getEntries().forEach((e) => (window.__long ??= []).push(`${e.startTime.toFixed(0)}+${e.duration.toFixed(0)}`))).observe({ type: 'longtask', buffered: true }));
-      let profiler;
-      if (process.env.QV_BENCH_PROFILE) {
-        profiler = await context.newCDPSession(page);
-        await profiler.send('Profiler.enable');
-        await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
-        await profiler.send('Profiler.start');
-      }
+      const profiled = await profile(context, page);
+      const cpu = await mainThreadClock(context, page);
       await page.goto(`${app.base}editor/${projectId}`);
       ours.push(await readyAt(page, { built: 'editor' }));
-      if (profiler) {
-        const { profile } = await profiler.send('Profiler.stop');
-        const self = new Map();
-        const dt = new Map();
-        profile.samples.forEach((id, i) => dt.set(id, (dt.get(id) ?? 0) + (profile.timeDeltas[i] ?? 0)));
-        for (const node of profile.nodes) {
-          const f = node.callFrame;
-          const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
-          self.set(key, (self.get(key) ?? 0) + (dt.get(node.id) ?? 0) / 1000);
-        }
-        console.log([...self].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([k, v]) => `${v.toFixed(0).padStart(6)} ms ${k}`).join('\n'));
-      }
+      oursCpu.push(await cpu());
+      await profiled?.print('editor');
       if (process.env.QV_BENCH_TRACE) console.log('long tasks', await page.evaluate(() => window.__long?.join(' ')));
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
       await context.close();
@@ -193,13 +211,18 @@ async function editorOpenCold(browser, app, projectId, floor) {
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
+      const profiled = await profile(context, page);
+      const cpu = await mainThreadClock(context, page);
       await page.goto(`${floor.url}?build=now`);
       base.push(await readyAt(page, { built: 'floor' }));
+      baseCpu.push(await cpu());
+      await profiled?.print('floor');
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
       await context.close();
     }
   }
   row('open /editor/<id> cold', median(ours), median(base), 'ms');
+  row('open /editor/<id> cold: main thread busy', median(oursCpu), median(baseCpu), 'ms');
 }
 
 // From a running page: the app on its project list, the floor page without its scene.

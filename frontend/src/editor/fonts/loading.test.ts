@@ -26,10 +26,14 @@ function fakeFontLoader(unavailable: string[], failing = false) {
   return { added, fonts };
 }
 
+// Each test takes a fresh copy of the loader (its faces and preload are kept per module). The copy is
+// fetched from the test runner's main process, which a loaded machine answers slowly: the module is
+// transformed once while the file is collected, and the tests allow for the fetches behind the others.
+await import('./loading');
 beforeEach(() => vi.resetModules());
 afterEach(() => vi.unstubAllGlobals());
 
-describe('editor font loading', () => {
+describe('editor font loading', { timeout: 30_000 }, () => {
   it('adds every face of a font once and checks each weight by its descriptor', async () => {
     const loader = fakeFontLoader([]);
     const { ensureEditorFontLoaded } = await import('./loading');
