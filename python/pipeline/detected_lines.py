@@ -100,8 +100,7 @@ def _split_columns(rgb, detected, word_gaps=False):
         columns = None if text_columns.lines_along_length(boxes) else text_columns.columns_of(rgb, union)
         score = max(piece.score for piece in pieces)
         if columns is None and word_gaps and len(pieces) > 1 and text_columns.stacked(boxes):
-            x0, y0, x1, y1 = union
-            lines.append(Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), score))
+            lines.extend(_joined([pieces[index] for index in run]) for run in text_columns.unparted_runs(rgb, boxes))
             continue
         if columns is None:
             lines.extend(pieces)
@@ -117,6 +116,15 @@ def _split_columns(rgb, detected, word_gaps=False):
                                   [x0 - grow, y1 + grow]])
             lines.append(Line(corners, score))
     return lines, rubies
+
+
+def _joined(pieces):
+    """One line over the pieces of a column."""
+    if len(pieces) == 1:
+        return pieces[0]
+    x0, y0 = min(piece.box[0] for piece in pieces), min(piece.box[1] for piece in pieces)
+    x1, y1 = max(piece.box[2] for piece in pieces), max(piece.box[3] for piece in pieces)
+    return Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), max(piece.score for piece in pieces))
 
 
 def _whole_column(rgb, line, ends):

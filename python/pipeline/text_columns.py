@@ -186,6 +186,37 @@ def stacked(boxes):
             and across >= COLUMN_OVERLAP * narrow)
 
 
+def unparted_runs(rgb, boxes):
+    """Indices of stacked boxes, top to bottom, in runs of one column each: a stroke across the gap
+    between two (a balloon's outline, a panel's border) parts columns that only stand one above
+    the other."""
+    order = sorted(range(len(boxes)), key=lambda index: boxes[index][1])
+    runs = [[order[0]]]
+    for index in order[1:]:
+        above = boxes[runs[-1][-1]]
+        if _stroke_across(rgb, above, boxes[index]):
+            runs.append([index])
+        else:
+            runs[-1].append(index)
+    return runs
+
+
+def _stroke_across(rgb, above, below):
+    """Whether ink in the gap between two boxes one above the other reaches across both sides of
+    their common width."""
+    x0, x1 = int(max(above[0], below[0])), int(min(above[2], below[2]))
+    y0, y1 = int(above[3]), int(below[1])
+    if y1 - y0 < 2 or x1 - x0 < 2:
+        return False
+    # The ground is told from the ring around both boxes: that of the gap alone runs through their ink.
+    half = (x1 - x0) // 2
+    contrast = RegionContrast(rgb, (x0 - half, int(above[1]), x1 + half, int(below[3])), pad=CONTRAST_PAD)
+    ox, oy = contrast.offset
+    gap = contrast.glyphs()[y0 - oy:y1 - oy, x0 - ox:x1 - ox].astype(np.uint8)
+    count, _, stats, _ = cv2.connectedComponentsWithStats(gap, connectivity=8)
+    return any(left == 0 and left + width == gap.shape[1] for left, _, width, _, _ in stats[1:count])
+
+
 def lines_along_length(boxes):
     """Whether the detector saw an area as several rows along its longer side. Text set in a square
     grid reads either way, and a block's lines run along its length: such rows are lines."""
@@ -224,9 +255,17 @@ def column_reach(rgb, box, ends=(END_REACH, END_GAP)):
     ox, oy = contrast.offset
     slack = END_ACROSS * width
     rows, columns = glyphs.shape
-    parts = [(int(top) + oy, int(top + height) + oy) for left, top, part_width, height, _ in stats[1:count]
-             if left + ox >= x0 - slack and left + part_width + ox <= x1 + slack
-             and 0 < top and top + height < rows and 0 < left and left + part_width < columns]
+    stats = [(left + ox, top + oy, part_width, height, left, top) for left, top, part_width, height, _ in stats[1:count]]
+    # A stroke across the column's whole width beyond an end (a balloon's outline, a panel's border)
+    # closes the column there: what lies past it is another balloon's text.
+    across = [(top, top + height) for left, top, part_width, height, _, _ in stats
+              if left < x0 - slack and left + part_width > x1 + slack]
+    floor = min([top for top, _ in across if top >= y1] + [y1 + reach])
+    ceiling = max([end for _, end in across if end <= y0] + [y0 - reach])
+    parts = [(int(top), int(top + height)) for left, top, part_width, height, inner_left, inner_top in stats
+             if left >= x0 - slack and left + part_width <= x1 + slack
+             and 0 < inner_top and inner_top + height < rows and 0 < inner_left and inner_left + part_width < columns
+             and top >= ceiling and top + height <= floor]
     gap = ends[1] * width
     top, bottom = y0, y1
     for start, end in sorted(parts):

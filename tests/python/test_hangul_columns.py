@@ -85,3 +85,26 @@ def test_syllables_laid_in_a_row_are_checked_against_the_cell_each_was_laid_in()
     assert hangul_syllables.checked(words, image)[0].text != "서는"   # the fault
     assert hangul_syllables.checked(detected_lines._boxed(words, places, 40), image)[0].text == "서는"
     assert detected_lines._boxed(words, places[:1], 40) is words      # not a symbol per place: as read
+
+
+def _column_over_a_stroke(stroke):
+    """A column of three syllables, a stroke across below it (or none), and a syllable below that."""
+    page = np.full((300, 200, 3), 255, np.uint8)
+    for top in (40, 75, 110):
+        page[top:top + 30, 90:120] = 0
+    if stroke:
+        cv2.line(page, (40, 155), (160, 158), (0, 0, 0), 3)   # a balloon's outline, a panel's border
+    page[170:200, 90:120] = 0
+    return page
+
+
+@pytest.mark.parametrize("stroke,bottom", [(False, 200), (True, 142)])
+def test_a_columns_end_stops_at_a_stroke_across_it(stroke, bottom):
+    page = _column_over_a_stroke(stroke)
+    assert text_columns.column_reach(page, (88, 38, 122, 142), hangul_columns.COLUMN_ENDS)[1] == bottom
+
+
+@pytest.mark.parametrize("stroke,runs", [(False, [[1, 0]]), (True, [[1], [0]])])
+def test_pieces_one_above_the_other_are_one_column_unless_a_stroke_parts_them(stroke, runs):
+    page = _column_over_a_stroke(stroke)
+    assert text_columns.unparted_runs(page, [(88, 168, 122, 202), (88, 38, 122, 142)]) == runs
