@@ -248,10 +248,12 @@ def _fill_colour(contrast, outlined):
 
 def _surer(reading, other):
     """The surer of two readings of one line; of two that differ only in spaces, the one with more,
-    since a recogniser drops the space of a narrow gap but does not make up one."""
+    since a recogniser drops the space of a narrow gap but does not make up one. A reading without
+    a letter never wins over one with letters: the counters of "o" and "d" taken for an outlined
+    line's fill read as dots, as surely as the letters themselves."""
     if reading[0].replace(" ", "") == other[0].replace(" ", ""):
         return max(reading, other, key=lambda candidate: candidate[0].count(" "))
-    return max(reading, other, key=lambda candidate: candidate[1])
+    return max(reading, other, key=lambda candidate: (any(char.isalnum() for char in candidate[0]), candidate[1]))
 
 
 def _calibrated(contrast):

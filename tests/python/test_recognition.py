@@ -212,8 +212,11 @@ def test_a_line_on_a_grainy_ground_is_read_as_cut():
     (("Nobody knows what", 90.0), ("Nobody knowswhat", 97.0), "Nobody knows what"),
     (("Hold on tight!", 80.0), ("Hoid on tiqht!", 60.0), "Hold on tight!"),
     (("Hoid on tiqht!", 60.0), ("Hold on tight!", 80.0), "Hold on tight!"),
+    (("···", 96.9), ("I told you so.", 96.7), "I told you so."),
+    (("I told you so.", 96.7), ("", 96.9), "I told you so."),
+    (("...", 96.9), ("", 12.0), "..."),
 ])
-def test_of_two_readings_the_surer_is_kept_and_spaces_are_never_dropped(first, second, chosen):
+def test_of_two_readings_the_surer_with_letters_is_kept_and_spaces_are_never_dropped(first, second, chosen):
     from pipeline.detected_lines import _surer
 
     assert _surer(first, second)[0] == chosen
