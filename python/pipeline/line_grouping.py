@@ -82,19 +82,27 @@ def in_capitals(text):
     return "".join(char.upper() if char.isascii() else char for char in text)
 
 
-_FULL_WIDTH = {"?": "？", "!": "！", ",": "，", ":": "：", ";": "；", "(": "（", ")": "）"}
+_FULL_WIDTH = {"?": "？", "!": "！", ",": "，", ":": "：", ";": "；", "(": "（", ")": "）", ".": "。"}
 
 
 def full_width_punctuation(text):
-    """Chinese and Japanese write their punctuation full width; the recogniser often gives ASCII."""
+    """Chinese and Japanese write their punctuation full width; the recogniser often gives ASCII, set
+    apart from the character before it by a space. A dot beside another dot is an ellipsis, and one
+    after a digit or a Latin letter stays ASCII ("3.5")."""
     chars = list(text)
     for index, char in enumerate(chars):
         if char not in _FULL_WIDTH:
             continue
-        before = chars[index - 1] if index > 0 else ""
+        start = index
+        while start > 0 and chars[start - 1] == " ":
+            start -= 1
+        before = chars[start - 1] if start > 0 else ""
         after = chars[index + 1] if index + 1 < len(chars) else ""
+        if char == "." and "." in (before, after):
+            continue
         if (before and _is_wide(before)) or (char == "(" and after and _is_wide(after)):
             chars[index] = _FULL_WIDTH[char]
+            chars[start:index] = [""] * (index - start)
     return "".join(chars)
 
 

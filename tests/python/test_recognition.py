@@ -77,7 +77,20 @@ def test_a_language_without_a_model_falls_back_to_latin_recognition(recogniser):
 def test_line_texts_join_by_script():
     assert join_lines(["We need it", "before sun-", "set."], without_spaces=False) == "We need it before sunset."
     assert join_lines(["你把地图", "放在哪里了"], without_spaces=True) == "你把地图放在哪里了"
-    assert full_width_punctuation("你好?我很好!OK?") == "你好？我很好！OK?"
+
+
+@pytest.mark.parametrize("read, expected", [
+    ("你好?我很好!OK?", "你好？我很好！OK?"),
+    ("しっかりつかまって !", "しっかりつかまって！"),  # the space Tesseract sets between its words
+    ("嵐が近づいている.", "嵐が近づいている。"),
+    ("行こう  !?", "行こう！？"),
+    ("値段は3.5元です.", "値段は3.5元です。"),  # a decimal point stays
+    ("OK. 行こう", "OK. 行こう"),  # a Latin word's marks stay
+    ("港では...", "港では..."),  # an ellipsis is not three full stops
+    ("我 和 你", "我 和 你"),
+])
+def test_marks_after_chinese_and_japanese_characters_are_full_width(read, expected):
+    assert full_width_punctuation(read) == expected
 
 
 def test_group_lines_keeps_distant_and_differently_sized_lines_apart():
