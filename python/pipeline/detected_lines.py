@@ -8,8 +8,8 @@ from concurrent.futures import ThreadPoolExecutor
 import cv2
 import numpy as np
 
-from . import (ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, letter_case, tesseract_api,
-               text_columns, word_spaces)
+from . import (ellipses, hangul_columns, hangul_spaces, hangul_syllables, languages, letter_case, small_kana,
+               tesseract_api, text_columns, word_spaces)
 from .text_detector import Line
 from .glyphs import INK_LEVEL, MIN_THRESHOLD, RegionContrast
 from .line_grouping import join_words
@@ -356,7 +356,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
             found = [word for line in engine.recognise(image, mode) for word in line.words]
         if places is not None:
             found = _boxed(found, places, image.shape[0])
-        found = hangul_syllables.checked(found, image)
+        found = small_kana.checked(hangul_syllables.checked(found, image), image)
         if not vertical:
             found = ellipses.with_ellipses(found, image)
         if sure_symbols:

@@ -39,7 +39,7 @@ def checked(words, image):
     drawn = drawings() if places else None
     if drawn is None:
         return words
-    ink = _ink_parts(image)
+    ink = ink_parts(image)
     glyphs = [_glyph(words[w].symbols[s].box, ink) for w, s in places]
     found = [(place, glyph) for place, glyph in zip(places, glyphs) if glyph is not None]
     if not found:
@@ -63,7 +63,7 @@ def _is_syllable(text):
     return len(text) == 1 and FIRST_SYLLABLE <= ord(text) <= LAST_SYLLABLE
 
 
-def _ink_parts(image):
+def ink_parts(image):
     ink = (image < INK_LEVEL).astype(np.uint8)
     _, labels, stats, centres = cv2.connectedComponentsWithStats(ink, connectivity=8)
     return labels, stats, centres
@@ -81,6 +81,15 @@ def _matched(symbol, syllables, matches, conf):
 def _glyph(box, ink):
     """The shape of the ink whose parts are centred in the symbol's box (so that strokes of the
     syllables beside it stay out), or None."""
+    found = centred_parts(box, ink)
+    if found is None:
+        return None
+    inside, (x0, y0, x1, y1) = found
+    return _shape(inside[ink[0][y0:y1, x0:x1]])
+
+
+def centred_parts(box, ink):
+    """(which parts of ink_parts' labels are centred in the box, the box of their ink), or None."""
     labels, stats, centres = ink
     left, top, right, bottom = box
     inside = ((centres[:, 0] >= left) & (centres[:, 0] < right) & (centres[:, 1] >= top) & (centres[:, 1] < bottom))
@@ -91,7 +100,7 @@ def _glyph(box, ink):
     x0, y0 = stats[parts, 0].min(), stats[parts, 1].min()
     x1 = (stats[parts, 0] + stats[parts, 2]).max()
     y1 = (stats[parts, 1] + stats[parts, 3]).max()
-    return _shape(inside[labels[y0:y1, x0:x1]])
+    return inside, (int(x0), int(y0), int(x1), int(y1))
 
 
 def _shape(mask):

@@ -394,3 +394,36 @@ def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
     far[40:70, 90:120] = 0
     far[130:160, 90:120] = 0                          # the next column of another balloon, far below
     assert column_reach(far, (88, 38, 122, 72)) == (38, 72)
+
+
+def _kana_row(text, face_file, size=40):
+    """A row of text drawn one character per cell (as a column's characters are laid), and the cells."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    face = ImageFont.truetype(face_file, size, index=0)
+    cell = size + size // 4
+    picture = Image.new("L", (cell * len(text) + size, 2 * size), 255)
+    for index, char in enumerate(text):
+        ImageDraw.Draw(picture).text((size // 2 + index * cell, size // 2), char, font=face, fill=0)
+    return np.asarray(picture), [(size // 2 + index * cell, 0, size // 2 + (index + 1) * cell, 2 * size)
+                                 for index in range(len(text))]
+
+
+@pytest.mark.parametrize("drawn, read, expected", [
+    ("だから言ったでしょ", "だから言つたでしよ", "だから言ったでしょ"),
+    ("しっかりつかまって", "しつかりつかまつて", "しっかりつかまって"),  # full-size つ stays
+    ("シャツを着た", "シヤツを着た", "シャツを着た"),
+    ("あっ", "あつ", "あつ"),  # one other character tells no size
+    ("イタリア", "イタリア", "イタリア"),
+    ("ヨットに乗る", "ヨツトに乗る", "ヨツトに乗る"),  # a kana whose size cannot be told in every face stays
+    ("つ.", "つ.", "つ."),
+])
+@pytest.mark.parametrize("face", ["NotoSansCJK-Regular.ttc", "NotoSerifCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"])
+def test_a_kana_clearly_smaller_than_its_neighbours_is_the_small_form(drawn, read, expected, face):
+    from pipeline import small_kana
+    from pipeline.tesseract_api import Symbol, Word
+
+    image, cells = _kana_row(drawn, os.path.join("/usr/share/fonts/opentype/noto", face))
+    symbols = [Symbol(char, 90.0, cell) for char, cell in zip(read, cells)]
+    words = small_kana.checked([Word(read, 90.0, (0, 0, image.shape[1], image.shape[0]), symbols)], image)
+    assert "".join(word.text for word in words) == expected
