@@ -356,7 +356,11 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
             found = [word for line in engine.recognise(image, mode) for word in line.words]
         if places is not None:
             found = _boxed(found, places, image.shape[0])
-        found = small_kana.checked(hangul_syllables.checked(found, image), image)
+            if sum(len(word.symbols) for word in found) == len(places):
+                # Each symbol's box is its own character's cell, so its size can be told; the boxes
+                # Tesseract gives in a line of its own take full-size い and う for small ones.
+                found = small_kana.checked(found, image)
+        found = hangul_syllables.checked(found, image)
         if not vertical:
             found = ellipses.with_ellipses(found, image)
         if sure_symbols:
