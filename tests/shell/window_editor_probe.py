@@ -18,7 +18,7 @@ import urllib.request
 
 from PIL import ImageGrab
 
-from window_smoke_test import app_env, start_display, wait_for
+from window_smoke_test import app_env, virtual_display, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOUD_SERVER = os.path.join(HERE, "..", "fakes", "cloud_service", "server.py")
@@ -106,19 +106,18 @@ def save_button(display):
 def main():
     executable = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
-    with tempfile.TemporaryDirectory() as home:
+    with tempfile.TemporaryDirectory() as home, virtual_display() as display:
         env = app_env(home, XDG_CACHE_HOME=os.path.join(home, "cache"))
         cloud, cloud_url = start_cloud()
         env["QUORVIN_CLOUD_API_BASE_URL_ZH_CN"] = cloud_url
         env["QUORVIN_CLOUD_API_BASE_URL_INTL"] = cloud_url
-        server = app = None
+        app = None
         try:
             project = make_project(executable, env)
             out = os.path.join(home, "out.webp")
             script = os.path.join(home, "dialogs.json")
             with open(script, "w", encoding="utf-8") as file:
                 json.dump({"saveFile": [out]}, file)
-            server, display = start_display()
             env["DISPLAY"] = display
             app = subprocess.Popen([executable, "--dialog-script", script, "--start-route", "/editor/" + project["id"]],
                                    env=env)
@@ -159,9 +158,6 @@ def main():
             if app:
                 app.terminate()
                 app.wait(timeout=20)
-            if server:
-                server.terminate()
-                server.wait(timeout=10)
             cloud.stdin.close()
             cloud.wait(timeout=10)
     print("1 passed, 0 failed")

@@ -10,7 +10,7 @@ import tempfile
 
 from PIL import ImageGrab
 
-from window_smoke_test import app_env, assert_page_starts, log_text, start_display, wait_for
+from window_smoke_test import app_env, assert_page_starts, log_text, virtual_display, wait_for
 
 
 def logo_painted(display):
@@ -37,17 +37,12 @@ def run_window(executable, home, language, display, shots, name):
 def main():
     executable = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
-    with tempfile.TemporaryDirectory() as home:
-        server, display = start_display()
-        try:
-            first = run_window(executable, home, "en_US.UTF-8", display, shots, "window-en")
-            assert "applyLanguageChange start language=en " in first, "an English system did not start in English"
-            second = run_window(executable, home, "de_DE.UTF-8", display, shots, "window-restart")
-            last_start = second.rsplit("applyLanguageChange start", 1)[1]
-            assert last_start.startswith(" language=en "), "the stored language was not kept across the restart"
-        finally:
-            server.terminate()
-            server.wait(timeout=10)
+    with tempfile.TemporaryDirectory() as home, virtual_display() as display:
+        first = run_window(executable, home, "en_US.UTF-8", display, shots, "window-en")
+        assert "applyLanguageChange start language=en " in first, "an English system did not start in English"
+        second = run_window(executable, home, "de_DE.UTF-8", display, shots, "window-restart")
+        last_start = second.rsplit("applyLanguageChange start", 1)[1]
+        assert last_start.startswith(" language=en "), "the stored language was not kept across the restart"
     print("1 passed, 0 failed")
 
 

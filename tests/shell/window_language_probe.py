@@ -7,7 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-from window_smoke_test import app_env, assert_page_starts, log_text, start_display
+from window_smoke_test import app_env, assert_page_starts, log_text, report, virtual_display
 
 # The environment given to the window and the UI language its page must start in.
 CASES = [
@@ -34,20 +34,13 @@ def started_language(executable, display, locale):
 
 def main():
     executable = sys.argv[1]
-    server, display = start_display()
     failures = []
-    try:
+    with virtual_display() as display:
         for locale, expected in CASES:
             language = started_language(executable, display, locale)
             if language != expected:
                 failures.append(f"{locale}: started in {language}, not {expected}")
-    finally:
-        server.terminate()
-        server.wait(timeout=10)
-    for failure in failures:
-        print(failure)
-    print(f"{len(CASES) - len(failures)} passed, {len(failures)} failed")
-    sys.exit(1 if failures else 0)
+    report(failures, len(CASES))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 Usage: window_smoke_test.py <QuorvinTranslate>
 """
+import contextlib
 import os
 import subprocess
 import sys
@@ -11,14 +12,28 @@ import time
 from PIL import ImageGrab
 
 
-def start_display():
+@contextlib.contextmanager
+def virtual_display():
+    """The name of a display of a virtual X server that lives as long as the block."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    with os.fdopen(read_end) as display_numbers:
-        return server, ":" + display_numbers.readline().strip()
+    try:
+        with os.fdopen(read_end) as display_numbers:
+            yield ":" + display_numbers.readline().strip()
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
+def report(failures, total):
+    """Prints each failure and the count, and ends the probe with its verdict."""
+    for failure in failures:
+        print(failure)
+    print(f"{total - len(failures)} passed, {len(failures)} failed")
+    sys.exit(1 if failures else 0)
 
 
 def wait_for(predicate, seconds):
@@ -51,11 +66,8 @@ def app_env(home, **variables):
 
 def main():
     executable = sys.argv[1]
-    with tempfile.TemporaryDirectory() as home:
-        env = app_env(home)
-        server, display = start_display()
-        env["DISPLAY"] = display
-        app = subprocess.Popen([executable], env=env)
+    with tempfile.TemporaryDirectory() as home, virtual_display() as display:
+        app = subprocess.Popen([executable], env=app_env(home, DISPLAY=display))
         try:
             assert_page_starts(home)
             def page_painted():
@@ -66,8 +78,6 @@ def main():
         finally:
             app.terminate()
             app.wait(timeout=10)
-            server.terminate()
-            server.wait(timeout=10)
     print("1 passed, 0 failed")
 
 

@@ -13,7 +13,7 @@ import time
 
 from PIL import ImageGrab
 
-from window_smoke_test import start_display
+from window_smoke_test import virtual_display
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -45,8 +45,7 @@ def main():
         bare = os.path.join(work, "bare_window")
         flags = subprocess.check_output(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"], text=True).split()
         subprocess.check_call(["cc", "-O2", "-o", bare, os.path.join(HERE, "bare_window.c"), *flags])
-        server, display = start_display()
-        try:
+        with virtual_display() as display:
             home = os.path.join(work, "home")
             env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "programdata"),
                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
@@ -60,9 +59,6 @@ def main():
                 floor.append(first_content_ms([bare], env, display))
             a, b = statistics.median(ours), statistics.median(floor)
             print(f"{'window start to first content':44} {a:13.0f} ms   floor {b:13.0f} ms   {a / b:.2f}x")
-        finally:
-            server.terminate()
-            server.wait()
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import tempfile
 
 from PIL import ImageGrab
 
-from window_smoke_test import app_env, assert_page_starts, log_text, start_display, wait_for
+from window_smoke_test import app_env, assert_page_starts, log_text, report, virtual_display, wait_for
 
 THEME_BUTTON = (1125, 28)
 PAGE_POINT = (700, 700)
@@ -67,18 +67,10 @@ def run_window(executable, home, display, system, started, switches):
 def main():
     executable = sys.argv[1]
     failures = []
-    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
-        server, display = start_display()
-        try:
-            for system, started, switches in STEPS:
-                failures += run_window(executable, home, display, system, started, switches)
-        finally:
-            server.terminate()
-            server.wait(timeout=10)
-    for failure in failures:
-        print(failure)
-    print(f"{len(STEPS) - len(failures)} passed, {len(failures)} failed")
-    sys.exit(1 if failures else 0)
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home, virtual_display() as display:
+        for system, started, switches in STEPS:
+            failures += run_window(executable, home, display, system, started, switches)
+    report(failures, len(STEPS))
 
 
 if __name__ == "__main__":
