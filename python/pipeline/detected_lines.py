@@ -202,10 +202,12 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             polarity, outlined = filled[0], filled
         if vertical:
             column = own_strokes(contrast.recognition_image(polarity), True, margin)
-            text, conf = _column_reading((text, conf), *_relaid_read(column, code, reader, tesseract, horizontal_model),
+            found = column_cells(column, _cell_fit(code))
+            text, conf = _column_reading((text, conf), *_relaid_read(column, found, code, reader, tesseract,
+                                                                     horizontal_model),
                                          laid_first=code == "kor")
             if code == "kor":
-                text = _hangul_column_spaced(text, column)
+                text = _hangul_column_spaced(text, found)
     text = text.strip()
     letters = sum(1 for char in text if char.isalnum())
     weak = letters == 0 or conf < MIN_CONFIDENCE or (letters == 1 and conf < MIN_SINGLE_CONFIDENCE)
@@ -295,15 +297,14 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
     return best
 
 
-def _relaid_read(column, code, reader, tesseract, model):
-    """(text, confidence, number of character cells) of a column picture read as a horizontal line
-    of its characters laid side by side: the horizontal recognisers read better than the vertical
-    ones and keep to their own column."""
-    fit = _cell_fit(code)
-    image = relaid_column(column, fit)
-    if image is None:
+def _relaid_read(column, found, code, reader, tesseract, model):
+    """(text, confidence, number of character cells) of a column picture, with its cells as
+    column_cells found them, read as a horizontal line of its characters laid side by side: the
+    horizontal recognisers read better than the vertical ones and keep to their own column."""
+    if found is None:
         return "", 0.0, 0
-    left, right, cells = column_cells(column, fit)
+    left, right, cells = found
+    image = laid_row(column, left, right, cells)
     if code in LEARNED_LANGUAGES:
         return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (len(cells),)
     border = 8
@@ -317,9 +318,8 @@ def _cell_fit(code):
     return hangul_columns.CELL_FIT if code == "kor" else (CELL_FIT, None)
 
 
-def _hangul_column_spaced(text, column):
-    """A Korean column's reading with the word spaces its cells show."""
-    found = column_cells(column, hangul_columns.CELL_FIT)
+def _hangul_column_spaced(text, found):
+    """A Korean column's reading with the word spaces its cells (as column_cells found them) show."""
     if found is None:
         return text
     left, right, cells = found
@@ -422,9 +422,11 @@ def relaid_column(image, fit=(CELL_FIT, None)):
     Characters are about as tall as the column is wide: runs of inked rows are joined while they fit
     in one such square, so the parts of a character (二, 六) stay together."""
     found = column_cells(image, fit)
-    if found is None:
-        return None
-    left, right, cells = found
+    return None if found is None else laid_row(image, *found)
+
+
+def laid_row(image, left, right, cells):
+    """The cells of a column picture, found by column_cells, side by side in one row."""
     height = max(bottom - top for top, bottom in cells)
     places = laid_places(len(cells), right - left)
     row = np.full((height, places[-1][1] + places[0][0]), 255, np.uint8)
