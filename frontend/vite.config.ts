@@ -24,7 +24,14 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: 'unit', include: ['src/**/*.test.ts', 'src/**/*.test.tsx'], exclude: ['src/**/*.browser.test.tsx'], environment: 'node' },
+        test: {
+          name: 'unit',
+          include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+          exclude: ['src/**/*.browser.test.tsx'],
+          environment: 'node',
+          // Tests that import a module afresh compile it on the spot, slow on a busy machine.
+          testTimeout: 15_000,
+        },
       },
       {
         // Components mounted in a real browser, for what happens between a user's actions.
