@@ -2,9 +2,12 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LoadedProject } from './loadProject';
 
 const read = vi.hoisted(() => ({ result: undefined as unknown as Promise<LoadedProject> }));
-const warmed = vi.hoisted(() => ({ fonts: vi.fn(), image: vi.fn() }));
+const warmed = vi.hoisted(() => ({ fonts: vi.fn(), image: vi.fn(), fontCode: vi.fn() }));
 vi.mock('./loadProject', () => ({ loadEditorProject: () => read.result }));
-vi.mock('../actions/warmPageFonts', () => ({ warmPageFonts: warmed.fonts }));
+vi.mock('../actions/warmPageFonts', () => {
+  warmed.fontCode();
+  return { warmPageFonts: warmed.fonts };
+});
 vi.mock('../canvas/warmup', () => ({ warmPageImage: warmed.image }));
 
 const { startEditorLoad } = await import('./earlyLoad');
@@ -15,11 +18,11 @@ const loaded = { kind: 'loaded', input: { imageUrl: 'asset://page.png', targetLa
 describe('the early load of an editor address', () => {
   beforeEach(() => vi.clearAllMocks());
 
-  it('starts the page picture and its faces as soon as the project is read', async () => {
+  it('asks for the faces\' code with the read and starts the picture and faces as soon as the project is read', async () => {
     let answer!: (value: LoadedProject) => void;
     read.result = new Promise((resolve) => (answer = resolve));
     startEditorLoad('p1', '');
-    await Promise.resolve();
+    await vi.waitFor(() => expect(warmed.fontCode).toHaveBeenCalled());
     expect(warmed.fonts).not.toHaveBeenCalled();
     answer(loaded);
     await vi.waitFor(() => expect(warmed.fonts).toHaveBeenCalledWith((loaded as { input: unknown }).input));
