@@ -104,6 +104,19 @@ describe('editor build', () => {
     expect(editor.scene().pageSize()).toEqual({ width: 500, height: 500 });
     expect(editor.controller.store.get().ready).toBe(true);
   });
+
+  it('a build still waiting when the editor closes leaves no scene and no watcher behind', async () => {
+    editor = editorFixture();
+    sizes.hold = true;
+    const build = editor.open({ imageUrl: pictureUrl(400, 300) }, { ...editor.settings(), width: 0, height: 0 });
+    await vi.waitFor(() => expect(sizes.held).toHaveLength(1));
+    editor.controller.close();
+    sizes.held[0]({ width: 400, height: 300 });
+    await build;
+    expect(editor.scene()).toBeUndefined();
+    expect((editor.controller as unknown as { stopWatching?: unknown }).stopWatching).toBeUndefined();
+    expect(editor.controller.store.get().ready).toBe(false);
+  });
 });
 
 describe('editor keys and view', () => {
