@@ -1,6 +1,7 @@
 import { userEvent } from '@vitest/browser/context';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { editorFixture, pictureUrl, type EditorFixture } from '../../testing/editorFixture';
+import { changeDensity, clearDensity, spyQueries } from '../../testing/screenDensity';
 import type { IText } from '../canvas/leaferModules';
 
 // The first picture's size stays unknown until the test lets it through, so a build can be overtaken.
@@ -120,6 +121,19 @@ describe('editor build', () => {
 });
 
 describe('editor keys and view', () => {
+  it('draws the canvas at the screen\'s new pixel density', async () => {
+    const queries = spyQueries();
+    await opened();
+    const canvas = () => (editor.scene().app as unknown as { canvas: { pixelRatio: number } }).canvas;
+    try {
+      await changeDensity(2, queries);
+      await vi.waitFor(() => expect(canvas().pixelRatio).toBe(2));
+    } finally {
+      vi.restoreAllMocks();
+      await clearDensity();
+    }
+  });
+
   it('keeps the stored zoom scale in step with the zoom buttons', async () => {
     await opened();
     const before = editor.controller.store.get().zoomScale;

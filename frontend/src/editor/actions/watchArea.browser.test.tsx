@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { changeDensity, clearDensity, spyQueries } from '../../testing/screenDensity';
 import { watchArea } from './watchArea';
 
 const frames = (count: number) => new Promise<void>((done) => {
@@ -6,7 +7,11 @@ const frames = (count: number) => new Promise<void>((done) => {
   next(count);
 });
 
-afterEach(() => document.body.replaceChildren());
+afterEach(async () => {
+  document.body.replaceChildren();
+  vi.restoreAllMocks();
+  await clearDensity();
+});
 
 function area(width: number, height: number): HTMLElement {
   const element = document.createElement('div');
@@ -40,5 +45,20 @@ describe('the canvas area watch', () => {
     watchArea(element, resized);
     element.style.width = '280px';
     await vi.waitFor(() => expect(resized).toHaveBeenCalledTimes(1));
+  });
+
+  test('hears each change of the screen\'s pixel density at one size, and nothing once stopped', async () => {
+    const queries = spyQueries();
+    const element = area(300, 200);
+    const resized = vi.fn();
+    const stop = watchArea(element, resized);
+    await changeDensity(2, queries);
+    await vi.waitFor(() => expect(resized).toHaveBeenCalledTimes(1));
+    await changeDensity(3, queries);
+    await vi.waitFor(() => expect(resized).toHaveBeenCalledTimes(2));
+    stop();
+    await changeDensity(1, queries);
+    await frames(3);
+    expect(resized).toHaveBeenCalledTimes(2);
   });
 });
