@@ -192,7 +192,9 @@ async function traceOpen(browser, page) {
       const byThread = new Map();
       for (const e of traceEvents) {
         const key = `${e.pid}:${e.tid}`;
-        if (e.ph === 'X' && mains.has(key)) byThread.set(key, [...(byThread.get(key) ?? []), e]);
+        if (e.ph !== 'X' || !mains.has(key)) continue;
+        if (!byThread.has(key)) byThread.set(key, []);
+        byThread.get(key).push(e);
       }
       const events = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
       events.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
