@@ -9,7 +9,7 @@
 //   QV_BENCH_ROUNDS (default 5), QV_BENCH_POLL_SECONDS (default 60), QV_BENCH_ONLY (rows to run:
 //   cold, inapp, drag, table, pipeline, window);
 //   QV_BENCH_TRACE=1 prints each cold open's requests and long tasks, QV_BENCH_PROFILE=1 its hottest
-//   functions.
+//   functions and its main thread's traced events by self time.
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -180,6 +180,43 @@ async function profile(context, page) {
   };
 }
 
+// With QV_BENCH_PROFILE, traces a page's open; summary() shows the busiest renderer main thread's
+// events by self time (layout, style, paint, script per file, GC) up to the moment it is called.
+async function traceOpen(browser, page) {
+  if (!process.env.QV_BENCH_PROFILE) return undefined;
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'blink.user_timing'] });
+  return {
+    async summary(side) {
+      const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
+      const mains = new Set(traceEvents.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
+      const byThread = new Map();
+      for (const e of traceEvents) {
+        const key = `${e.pid}:${e.tid}`;
+        if (e.ph !== 'X' || !mains.has(key)) continue;
+        if (!byThread.has(key)) byThread.set(key, []);
+        byThread.get(key).push(e);
+      }
+      const events = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+      events.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+      const self = new Map();
+      const stack = [];
+      const label = (e) => {
+        const url = e.args?.data?.url ?? e.args?.data?.stackTrace?.[0]?.url;
+        return ['FunctionCall', 'EvaluateScript', 'v8.compile', 'v8.compileModule', 'v8.evaluateModule'].includes(e.name) && url ? `${e.name} ${url.split('/').pop()}` : e.name;
+      };
+      for (const e of events) {
+        while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= e.ts) stack.pop();
+        const parent = stack.at(-1);
+        if (parent) self.set(label(parent), (self.get(label(parent)) ?? 0) - e.dur);
+        self.set(label(e), (self.get(label(e)) ?? 0) + e.dur);
+        stack.push(e);
+      }
+      const top = [...self].filter(([, v]) => v > 5000).sort((a, b) => b[1] - a[1]).slice(0, 25);
+      console.log(`${side} trace (self ms):\n${top.map(([k, v]) => `${(v / 1000).toFixed(0).padStart(6)} ${k}`).join('\n')}`);
+    },
+  };
+}
+
 // The main thread's busy time of a page's renderer so far, in ms: the cold open's CPU, which a loaded
 // machine stretches less than its wall time.
 async function mainThreadClock(context, page) {
@@ -200,9 +237,11 @@ async function editorOpenCold(browser, app, projectId, floor) {
       if (process.env.QV_BENCH_TRACE) await page.addInitScript(() => new PerformanceObserver((list) => list.getEntries().forEach((e) => (window.__long ??= []).push(`${e.startTime.toFixed(0)}+${e.duration.toFixed(0)}`))).observe({ type: 'longtask', buffered: true }));
       const profiled = await profile(context, page);
       const cpu = await mainThreadClock(context, page);
+      const traced = await traceOpen(browser, page);
       await page.goto(`${app.base}editor/${projectId}`);
       ours.push(await readyAt(page, { built: 'editor' }));
       oursCpu.push(await cpu());
+      await traced?.summary('editor');
       await profiled?.print('editor');
       if (process.env.QV_BENCH_TRACE) console.log('long tasks', await page.evaluate(() => window.__long?.join(' ')));
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
@@ -213,9 +252,11 @@ async function editorOpenCold(browser, app, projectId, floor) {
       const page = await context.newPage();
       const profiled = await profile(context, page);
       const cpu = await mainThreadClock(context, page);
+      const traced = await traceOpen(browser, page);
       await page.goto(`${floor.url}?build=now`);
       base.push(await readyAt(page, { built: 'floor' }));
       baseCpu.push(await cpu());
+      await traced?.summary('floor');
       await profiled?.print('floor');
       if (process.env.QV_BENCH_TRACE) console.log(await timeline(page));
       await context.close();

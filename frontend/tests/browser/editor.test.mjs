@@ -164,6 +164,17 @@ test('zoom modes, rulers, and the works switcher keeps returnTo', async () => {
   await page.context().close();
 });
 
+test('a smaller window fits the page again in the automatic zoom', async () => {
+  const page = await openEditor();
+  const zoom = page.getByTestId('zoom-mode');
+  await page.waitForFunction(() => document.querySelector('[data-testid="zoom-mode"]:enabled'));
+  const before = Number(await zoom.getAttribute('data-scale'));
+  await page.setViewportSize({ width: 900, height: 420 });
+  await page.waitForFunction((scale) => Number(document.querySelector('[data-testid="zoom-mode"]').dataset.scale) < scale, before);
+  assert.equal((await zoom.textContent()).trim(), '自动');
+  await page.context().close();
+});
+
 test('a project id that does not exist says so and leads back', async () => {
   const { page } = await env.openPage();
   await page.evaluate(() => {

@@ -1,6 +1,7 @@
 import { userEvent } from '@vitest/browser/context';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { editorFixture, pictureUrl, type EditorFixture } from '../../testing/editorFixture';
+import { changeDensity, clearDensity, spyQueries } from '../../testing/screenDensity';
 import type { IText } from '../canvas/leaferModules';
 
 // The first picture's size stays unknown until the test lets it through, so a build can be overtaken.
@@ -104,9 +105,35 @@ describe('editor build', () => {
     expect(editor.scene().pageSize()).toEqual({ width: 500, height: 500 });
     expect(editor.controller.store.get().ready).toBe(true);
   });
+
+  it('a build still waiting when the editor closes leaves no scene and no watcher behind', async () => {
+    editor = editorFixture();
+    sizes.hold = true;
+    const build = editor.open({ imageUrl: pictureUrl(400, 300) }, { ...editor.settings(), width: 0, height: 0 });
+    await vi.waitFor(() => expect(sizes.held).toHaveLength(1));
+    editor.controller.close();
+    sizes.held[0]({ width: 400, height: 300 });
+    await build;
+    expect(editor.scene()).toBeUndefined();
+    expect((editor.controller as unknown as { stopWatching?: unknown }).stopWatching).toBeUndefined();
+    expect(editor.controller.store.get().ready).toBe(false);
+  });
 });
 
 describe('editor keys and view', () => {
+  it('draws the canvas at the screen\'s new pixel density', async () => {
+    const queries = spyQueries();
+    await opened();
+    const canvas = () => (editor.scene().app as unknown as { canvas: { pixelRatio: number } }).canvas;
+    try {
+      await changeDensity(2, queries);
+      await vi.waitFor(() => expect(canvas().pixelRatio).toBe(2));
+    } finally {
+      vi.restoreAllMocks();
+      await clearDensity();
+    }
+  });
+
   it('keeps the stored zoom scale in step with the zoom buttons', async () => {
     await opened();
     const before = editor.controller.store.get().zoomScale;

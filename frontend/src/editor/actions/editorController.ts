@@ -39,11 +39,11 @@ export class EditorController {
 
   // Builds the scene of a project; a newer call supersedes one still building.
   // Every await is followed by a check that this build is still the current one: a superseded build
-  // must not touch the next project's scene, settings or watchers.
+  // must not touch the next project's scene, settings or watchers, nor a closed editor.
   async open(container: HTMLElement, input: EditorInput, theme: Theme): Promise<void> {
-    const generation = ++this.generation;
-    const current = () => generation === this.generation;
     this.close();
+    const generation = this.generation;
+    const current = () => generation === this.generation;
     const { fonts } = this.host;
     fonts.setTargetLang(input.targetLang);
     const settings = this.host.settings();
@@ -92,7 +92,9 @@ export class EditorController {
     await loadCatalogueLater(scene, fonts, current);
   }
 
+  // Also ends a build still under way.
   close(): void {
+    this.generation += 1;
     this.stopWatching?.();
     this.stopWatching = undefined;
     this.scene?.destroy();

@@ -175,7 +175,8 @@ export class PageScene {
 
   resizeView(): void {
     const { width, height } = this.viewSize();
-    this.app.resize({ width: Math.max(width, 1), height: Math.max(height, 32) });
+    // The density too: once given a size, the library no longer follows the screen's on its own.
+    this.app.resize({ width: Math.max(width, 1), height: Math.max(height, 32), pixelRatio: devicePixelRatio });
     this.loadedRuler()?.resize();
   }
 

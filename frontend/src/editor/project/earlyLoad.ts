@@ -5,13 +5,17 @@ import { loadEditorProject, type LoadedProject } from './loadProject';
 // decided and the editor's chunk is in, so that the page's picture starts as early as it can.
 let early: { projectId: string; assetBase: string; result: Promise<LoadedProject> } | undefined;
 
-// Reads a project and starts its picture and the faces its texts use.
+// Reads a project and starts its picture and the faces its texts use. The faces' code is asked for
+// with the read, not after it: fetched once the read is in, it put a chunk's round trip (behind a
+// busy main thread) before the first face's request.
 function load(projectId: string | undefined, assetBase: string): Promise<LoadedProject> {
   const result = loadEditorProject(projectId, assetBase, warmPageImage);
+  const fontCode = import('../actions/warmPageFonts');
+  fontCode.catch(() => undefined);
   void result.then(async (loaded) => {
     if (loaded.kind !== 'loaded') return;
     warmPageImage(loaded.input.imageUrl);
-    const { warmPageFonts } = await import('../actions/warmPageFonts');
+    const { warmPageFonts } = await fontCode;
     await warmPageFonts(loaded.input);
   }).catch(() => undefined);
   return result;
