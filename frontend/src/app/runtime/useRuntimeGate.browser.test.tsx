@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { render } from 'vitest-browser-react';
 import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
-import { earlyGateCheckSettled, startRuntimeGateCheck, useRuntimeGate } from './useRuntimeGate';
+import { earlyGateAnswer, startRuntimeGateCheck, useRuntimeGate } from './useRuntimeGate';
 
 const INSTALLED = { needsPrompt: false, skipped: false, installed: true, bundledInstall: false, downloadUrl: null, platform: 'linux-x86_64', downloadInProgress: false, unavailableReason: null };
 const MISSING = { ...INSTALLED, needsPrompt: true, installed: false };
@@ -34,25 +34,12 @@ describe('the start-up gate asked as the page starts', () => {
     expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
     // A failure before any gate mounts is held for it, not thrown.
     reply(held[0]);
-    await earlyGateCheckSettled(5_000);
+    await earlyGateAnswer();
 
     const screen = render(<Gate />);
     await expect.element(screen.getByTestId('gate')).toHaveTextContent(shown);
     expect(rendered).not.toContain('checking');
     expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
-  });
-
-  it('waits for the early answer only as long as it is told', async () => {
-    shell = installFakeShell();
-    const held = shell.hold('get_runtime_setup_state');
-    startRuntimeGateCheck();
-    const started = performance.now();
-    await earlyGateCheckSettled(50);
-    expect(performance.now() - started).toBeLessThan(2_000);
-    const screen = render(<Gate />);
-    await expect.element(screen.getByTestId('gate')).toHaveTextContent('checking');
-    held[0].answer(MISSING);
-    await expect.element(screen.getByTestId('gate')).toHaveTextContent('setup');
   });
 
   it('shows the check while the early answer is still out, then the answer once', async () => {

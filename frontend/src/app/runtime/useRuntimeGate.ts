@@ -41,12 +41,9 @@ export function startRuntimeGateCheck(): void {
   early = check;
 }
 
-// Resolves once the early answer is in, or after `ms` when it is slow, so that the first render can
-// wait briefly for it instead of drawing the check.
-export function earlyGateCheckSettled(ms: number): Promise<void> {
-  const answer = early?.answer;
-  if (!answer) return Promise.resolve();
-  return Promise.race([answer.then(() => undefined), new Promise<void>((resolve) => setTimeout(resolve, ms))]);
+// Settles with the early answer; at once when none is out.
+export function earlyGateAnswer(): Promise<void> {
+  return early?.answer.then(() => undefined) ?? Promise.resolve();
 }
 
 function takeGateCheck(): Promise<GateState> {
