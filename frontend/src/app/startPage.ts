@@ -1,7 +1,7 @@
 // The page's start before its first render: the theme, the start-up gate's question, the UI texts and
 // the header's logo go out together. The first render waits for the texts (a few seconds at most), and
-// a short while for the gate's answer and the logo, so that it draws the views with their logo rather than the check and an
-// empty header; either one that is slower is drawn when it comes.
+// a short while for the gate's answer and the logo, so that it draws the views with their logo rather
+// than the check and an empty header; either one that is slower is drawn when it comes.
 import { logoFile } from '../chrome/Logo';
 import { initI18n, initialUiLanguage } from '../i18n';
 import { applyThemeMode, storedThemeMode } from '../theme/themeMode';
