@@ -29,10 +29,16 @@ export function initialUiLanguage(): UiLanguage {
   return readSetting(LOCAL_SETTINGS.language) ?? detectUiLanguage();
 }
 
+// How long the first render waits for the catalogue of its language; one that never answers would
+// leave the window blank.
+export const CATALOGUE_WAIT_MS = 3_000;
+
 // Resolves once the texts of the language are in, so the first render is in its language. A catalogue
-// that cannot be had leaves the page in the English texts rather than blank; a later switch asks again.
-export async function initI18n(language: UiLanguage): Promise<unknown> {
-  const tree = await catalogueOf(language).catch(() => undefined);
+// that cannot be had, or not in time, leaves the page in the English texts rather than blank; the
+// start-up's first language switch asks again and shows it when it comes.
+export async function initI18n(language: UiLanguage, waitMs = CATALOGUE_WAIT_MS): Promise<unknown> {
+  const late = new Promise<undefined>((resolve) => setTimeout(resolve, waitMs, undefined));
+  const tree = await Promise.race([catalogueOf(language).catch(() => undefined), late]);
   return i18n.use(initReactI18next).init({
     resources: { en: { translation: en }, ...(tree && { [language]: { translation: tree } }) },
     lng: language,

@@ -1,39 +1,48 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { render } from 'vitest-browser-react';
 import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
-import { startRuntimeGateCheck, useRuntimeGate } from './useRuntimeGate';
+import { earlyGateAnswer, startRuntimeGateCheck, useRuntimeGate } from './useRuntimeGate';
 
 const INSTALLED = { needsPrompt: false, skipped: false, installed: true, bundledInstall: false, downloadUrl: null, platform: 'linux-x86_64', downloadInProgress: false, unavailableReason: null };
 const MISSING = { ...INSTALLED, needsPrompt: true, installed: false };
 
+// Every state the gate rendered, in order.
+let rendered: string[] = [];
+
 function Gate() {
   const gate = useRuntimeGate();
-  return <p data-testid="gate">{gate.checking ? 'checking' : gate.needsSetup ? 'setup' : 'views'}</p>;
+  const shown = gate.checking ? 'checking' : gate.needsSetup ? 'setup' : 'views';
+  rendered.push(shown);
+  return <p data-testid="gate">{shown}</p>;
 }
 
 let shell: FakeShell;
-afterEach(() => shell.remove());
+afterEach(() => {
+  shell.remove();
+  rendered = [];
+});
 
 describe('the start-up gate asked as the page starts', () => {
   it.each([
     ['installed', (held: { answer(value: unknown): void }) => held.answer(INSTALLED), 'views'],
     ['missing', (held: { answer(value: unknown): void }) => held.answer(MISSING), 'setup'],
     ['failing', (held: { fail(reason: unknown): void }) => held.fail('no answer'), 'views'],
-  ])('asks once before the first render, shows the check until the answer, then decides as before (%s)', async (_case, reply, shown) => {
+  ])('asks once before the first render; an answer already in decides the first render, as before (%s)', async (_case, reply, shown) => {
     shell = installFakeShell();
     const held = shell.hold('get_runtime_setup_state');
     startRuntimeGateCheck();
     expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
     // A failure before any gate mounts is held for it, not thrown.
     reply(held[0]);
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await earlyGateAnswer();
 
     const screen = render(<Gate />);
     await expect.element(screen.getByTestId('gate')).toHaveTextContent(shown);
+    expect(rendered).not.toContain('checking');
     expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
   });
 
-  it('shows the check while the early answer is still out', async () => {
+  it('shows the check while the early answer is still out, then the answer once', async () => {
     shell = installFakeShell();
     const held = shell.hold('get_runtime_setup_state');
     startRuntimeGateCheck();
@@ -42,6 +51,7 @@ describe('the start-up gate asked as the page starts', () => {
     held[0].answer(INSTALLED);
     await expect.element(screen.getByTestId('gate')).toHaveTextContent('views');
     expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
+    expect(rendered.filter((shown) => shown === 'views')).toHaveLength(1);
   });
 
   it('leaves a gate mounted later to ask for itself: the early answer is used once', async () => {

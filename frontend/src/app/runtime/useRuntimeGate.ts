@@ -14,35 +14,52 @@ export function needsSetupFor(status: RuntimeSetupStatus): boolean {
   return !status.installed && !status.skipped && status.needsPrompt;
 }
 
+type GateState = Pick<RuntimeGate, 'checking' | 'needsSetup' | 'ready'>;
+
+const CHECKING: GateState = { checking: true, needsSetup: false, ready: false };
+const OPEN: GateState = { checking: false, needsSetup: false, ready: true };
+
+function decidedBy(status: RuntimeSetupStatus): GateState {
+  return { checking: false, needsSetup: needsSetupFor(status), ready: !needsSetupFor(status) };
+}
+
 // The gate's question, asked as the page starts so that its answer does not wait for the first
-// render; the first gate to mount takes it.
-let early: Promise<RuntimeSetupStatus> | undefined;
+// render; the first gate to mount takes it. An answer already in when that gate mounts decides its
+// first render, so the check is never drawn for nothing.
+interface EarlyCheck {
+  answer: Promise<GateState>;
+  decided?: GateState;
+}
+let early: EarlyCheck | undefined;
 
 export function startRuntimeGateCheck(): void {
   if (!isDesktopShell() || early) return;
-  early = getRuntimeSetupState();
-  // Whoever takes it handles a failure; until then it is not an unhandled one.
-  early.catch(() => undefined);
+  const check: EarlyCheck = {
+    answer: getRuntimeSetupState().then(decidedBy, () => OPEN),
+  };
+  void check.answer.then((state) => (check.decided = state));
+  early = check;
 }
 
-function takeGateCheck(): Promise<RuntimeSetupStatus> {
-  const taken = early ?? getRuntimeSetupState();
+// Settles with the early answer; at once when none is out.
+export function earlyGateAnswer(): Promise<void> {
+  return early?.answer.then(() => undefined) ?? Promise.resolve();
+}
+
+function takeGateCheck(): Promise<GateState> {
+  const taken = early?.answer ?? getRuntimeSetupState().then(decidedBy, () => OPEN);
   early = undefined;
   return taken;
 }
 
 // Decides once per page load whether the setup screen comes before the views.
 export function useRuntimeGate(): RuntimeGate {
-  const [state, setState] = useState(() =>
-    isDesktopShell() ? { checking: true, needsSetup: false, ready: false } : { checking: false, needsSetup: false, ready: true },
-  );
+  const [state, setState] = useState<GateState>(() => (isDesktopShell() ? (early?.decided ?? CHECKING) : OPEN));
 
   useEffect(() => {
     if (!isDesktopShell()) return undefined;
     let active = true;
-    takeGateCheck()
-      .then((status) => active && setState({ checking: false, needsSetup: needsSetupFor(status), ready: !needsSetupFor(status) }))
-      .catch(() => active && setState({ checking: false, needsSetup: false, ready: true }));
+    void takeGateCheck().then((decided) => active && setState(decided));
     return () => {
       active = false;
     };
@@ -51,7 +68,7 @@ export function useRuntimeGate(): RuntimeGate {
   // The setup screen's completion: asks once more, then opens the views whatever the answer.
   const complete = useCallback(async () => {
     await getRuntimeSetupState().catch(() => null);
-    setState({ checking: false, needsSetup: false, ready: true });
+    setState(OPEN);
   }, []);
 
   return { ...state, complete };
