@@ -42,10 +42,18 @@ describe('Task table', () => {
     );
     await screen.getByText('batch.png').click();
     await expect.poll(() => lookups.length).toBe(1);
+    // Answer the moment the other page is in the document, before anything else of that change has run.
+    const left = new Promise<void>((resolve) => {
+      const watch = new MutationObserver(() => {
+        if (!screen.container.textContent?.includes('settings shown')) return;
+        watch.disconnect();
+        lookups[0].answer(project());
+        resolve();
+      });
+      watch.observe(screen.container, { childList: true, subtree: true });
+    });
     await screen.getByText('leave').click();
-    // The router commits a navigation in a transition: answer once the table is really gone.
-    await expect.element(screen.getByText('settings shown')).toBeVisible();
-    lookups[0].answer(project());
+    await left;
     await new Promise((r) => setTimeout(r, 200));
     expect(screen.container.textContent).not.toContain('editor shown');
   });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { getProjectForTask } from '../../backend/commands';
 
@@ -12,7 +12,9 @@ export function useProjectOpener(returnTo: string) {
   const [openingTask, setOpeningTask] = useState<string | null>(null);
   const openingRef = useRef<string | null>(null);
   const shown = useRef(true);
-  useEffect(() => {
+  // Cleared as the view leaves the page: a passive effect's cleanup may run after the next page is
+  // already shown, letting a late answer open the editor over it.
+  useLayoutEffect(() => {
     shown.current = true;
     return () => {
       shown.current = false;
