@@ -28,8 +28,11 @@ MAX_MARK_WIDTH = 1.15
 CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
 # A word gap puts the next syllable's square this share of its side past the line's usual step from
 # one syllable to the next; without the reference faces, the middle of its ink cell this share of the
-# line's height (the shapes of syllables move their cells' middles less).
+# line's height (the shapes of syllables move their cells' middles less). The usual step is the one
+# this percentile of the line's steps reaches: a line of short words has nearly as many word steps
+# as steps within words, and their median falls between the two.
 WORD_STEP = 0.07
+USUAL_STEP_PERCENTILE = 40
 WORD_STEP_OF_HEIGHT = 0.06
 # A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
 # texture, and a search over them takes seconds.
@@ -126,7 +129,7 @@ def spaced(text, image):
                           else ([(a + b) / 2 for a, b in cells], WORD_STEP_OF_HEIGHT * size))
     steps = [b - a for a, b in zip(middles, middles[1:])]
     between = [step for step, left, right in zip(steps, chars, chars[1:]) if is_hangul(left) and is_hangul(right)]
-    least = float(np.median(between)) + word_step if between else 0.0
+    least = float(np.percentile(between, USUAL_STEP_PERCENTILE)) + word_step if between else 0.0
     # Other spaces beside other characters stay as read.
     read_spaces, position = set(), -1
     for char in text:

@@ -296,6 +296,8 @@ PLACED_KOREAN_LINES = [
     ("찾아야 해요.", 0.12, "찾아야해요.", "찾아야 해요.", 0.0),
     ("있었는지 아무도 몰라요.", 0.16, "있었는지 아무도 몰 라요.", "있었는지 아무도 몰라요.", -0.08),
     ("그럼 지금 바로 출발해요!", 0.14, "그럼 지금 바로 출발해 요!", "그럼 지금 바로 출발해요!", -0.08),
+    # Short words: half the steps or more are word steps, and the usual step is still the one within words.
+    ("그날 밤 무슨 일이", 0.12, "그날밤무슨일이", "그날 밤 무슨 일이", -0.03),
 ]
 
 
