@@ -49,6 +49,13 @@ CELL_FIT = 1.1
 CELL_GAP = 0.2
 # A cell whose ink is shorter and narrower than this share of the column's width holds a mark.
 MARK_SIZE = 0.45
+# A level line reaches on past its box for this share of its height, to parts in its band (less this
+# share of its height above and below) at least this share of it in size, across gaps of at most
+# this share of it.
+ROW_REACH = 1.2
+ROW_ACROSS = 0.15
+ROW_PART = 0.2
+ROW_GAP = 0.6
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 
@@ -69,6 +76,8 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
         ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
         detected = [_whole_column(rgb, line, ends) for line in detected]
+    if code == "cht":
+        detected = [_whole_row(rgb, line) for line in detected]
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
         results = [read(line) for line in detected]
@@ -140,6 +149,54 @@ def _whole_column(rgb, line, ends):
     corners[:2, 1] = np.minimum(corners[:2, 1], top)
     corners[2:, 1] = np.maximum(corners[2:, 1], bottom)
     return Line(corners, line.score)
+
+
+def _whole_row(rgb, line):
+    """The line, or a line grown along its length to the characters it stops short of: the detector's
+    box often ends before a closing "。" or "？", and Tesseract reads the half left in it as "," or
+    as nothing. Strokes within the line's band that follow on within a character's gap belong to it;
+    grain and texture dots are too small, and a stroke across the band (a balloon's outline) closes
+    that end."""
+    along = line.corners[1] - line.corners[0]
+    across = line.corners[3] - line.corners[0]
+    width, height = float(np.linalg.norm(along)), float(np.linalg.norm(across))
+    if width < height or height < 4:
+        return line
+    reach, margin = ROW_REACH * height, 0.25 * height
+    grown = line.corners.astype(np.float32).copy()
+    grown[[0, 3]] -= along / width * reach
+    grown[[1, 2]] += along / width * reach
+    grown[[0, 1]] -= across / height * margin
+    grown[[2, 3]] += across / height * margin
+    size = (int(round(width + 2 * reach)), int(round(height + 2 * margin)))
+    picture, _ = _straightened(rgb, grown, *size)
+    contrast = _calibrated(RegionContrast(picture, (0, 0, *size), pad=max(2, int(margin))))
+    count, _, stats, _ = cv2.connectedComponentsWithStats(contrast.glyphs().astype(np.uint8), connectivity=8)
+    slack = ROW_ACROSS * height
+    top, bottom = margin - slack, margin + height + slack
+    parts, closed = [], []
+    for left, upper, part_width, part_height, _ in stats[1:count]:
+        if upper < top and upper + part_height > bottom:
+            closed.append((left, left + part_width))
+        elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
+              and left > 0 and left + part_width < size[0]):
+            parts.append((int(left), int(left + part_width)))
+    start, end = reach, reach + width
+    floor = min([left for left, _ in closed if left >= end] + [size[0]])
+    ceiling = max([right for _, right in closed if right <= start] + [0])
+    gap = ROW_GAP * height
+    for left, right in sorted(parts):
+        if end < right <= floor and left < end + gap:
+            end = right
+    for left, right in sorted(parts, key=lambda part: -part[1]):
+        if ceiling <= left < start and right > start - gap:
+            start = left
+    if (start, end) == (reach, reach + width):
+        return line
+    corners = line.corners.copy()
+    corners[[0, 3]] += along / width * (start - reach)
+    corners[[1, 2]] += along / width * (end - reach - width)
+    return Line(corners.astype(np.float32), line.score)
 
 
 def _ruby_record(box, lines):
