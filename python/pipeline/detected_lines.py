@@ -77,7 +77,7 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
         ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
         detected = [_whole_column(rgb, line, ends) for line in detected]
     if code == "cht":
-        detected = [_whole_row(rgb, line) for line in detected]
+        read = _grown_or_as_detected(rgb, read)
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
         results = [read(line) for line in detected]
@@ -149,6 +149,21 @@ def _whole_column(rgb, line, ends):
     corners[:2, 1] = np.minimum(corners[:2, 1], top)
     corners[2:, 1] = np.maximum(corners[2:, 1], bottom)
     return Line(corners, line.score)
+
+
+def _grown_or_as_detected(rgb, read):
+    """`read` of a level line grown to the characters it stops short of, or of the line as detected
+    where the grown one reads as nothing: small lettering on a grainy ground can read well as cut and
+    not at all once its closing mark is in, though the growth took only the line's own strokes."""
+
+    def grown_read(line):
+        grown = _whole_row(rgb, line)
+        result = read(grown)
+        if grown is line or (result is not None and not result["weak"]):
+            return result
+        return read(line)
+
+    return grown_read
 
 
 def _whole_row(rgb, line):

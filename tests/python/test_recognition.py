@@ -444,6 +444,25 @@ def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_o
     assert (grown[1], grown[3]) == (y0, y1)
 
 
+@pytest.mark.parametrize("grown_reading, kept", [
+    ({"text": "與此同時，", "weak": False}, "grown"),
+    ({"text": "", "weak": True}, "as detected"),   # small lettering on grain reads as nothing once grown
+    (None, "as detected"),
+])
+def test_a_grown_line_that_reads_as_nothing_is_read_as_detected(grown_reading, kept):
+    from pipeline.detected_lines import _grown_or_as_detected
+    from pipeline.text_detector import Line
+
+    line = Line(np.float32([[38, 48], [142, 48], [142, 82], [38, 82]]), 0.9)
+    detected = {"text": "與此同時，", "weak": False}
+
+    def read(candidate):
+        return grown_reading if candidate.box[2] > 150 else detected
+
+    reading = _grown_or_as_detected(_row_page(_full_stop), read)(line)
+    assert reading is (grown_reading if kept == "grown" else detected)
+
+
 def _kana_row(text, face_file, size=40):
     """A row of text drawn one character per cell (as a column's characters are laid), and the cells."""
     from PIL import Image, ImageDraw, ImageFont
