@@ -77,7 +77,7 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
         ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
         detected = [_whole_column(rgb, line, ends) for line in detected]
     if code == "cht":
-        read = _grown_or_as_detected(rgb, read)
+        read = _grown_or_as_detected(rgb, read, detected)
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
         results = [read(line) for line in detected]
@@ -151,13 +151,14 @@ def _whole_column(rgb, line, ends):
     return Line(corners, line.score)
 
 
-def _grown_or_as_detected(rgb, read):
-    """`read` of a level line grown to the characters it stops short of, or of the line as detected
-    where the grown one reads as nothing: small lettering on a grainy ground can read well as cut and
-    not at all once its closing mark is in, though the growth took only the line's own strokes."""
+def _grown_or_as_detected(rgb, read, detected):
+    """`read` of a level line grown to the characters it stops short of (never into another of the
+    detected lines), or of the line as detected where the grown one reads as nothing: small lettering
+    on a grainy ground can read well as cut and not at all once its closing mark is in, though the
+    growth took only the line's own strokes."""
 
     def grown_read(line):
-        grown = _whole_row(rgb, line)
+        grown = _whole_row(rgb, line, [other.corners for other in detected if other is not line])
         result = read(grown)
         if grown is line or (result is not None and not result["weak"]):
             return result
@@ -166,12 +167,12 @@ def _grown_or_as_detected(rgb, read):
     return grown_read
 
 
-def _whole_row(rgb, line):
+def _whole_row(rgb, line, others=()):
     """The line, or a line grown along its length to the characters it stops short of: the detector's
     box often ends before a closing "。" or "？", and Tesseract reads the half left in it as "," or
     as nothing. Strokes within the line's band that follow on within a character's gap belong to it;
     grain and texture dots are too small, and a stroke across the band (a balloon's outline) closes
-    that end."""
+    that end, as does another detected line along the band (its characters are its own to read)."""
     along = line.corners[1] - line.corners[0]
     across = line.corners[3] - line.corners[0]
     width, height = float(np.linalg.norm(along)), float(np.linalg.norm(across))
@@ -184,7 +185,7 @@ def _whole_row(rgb, line):
     grown[[0, 1]] -= across / height * margin
     grown[[2, 3]] += across / height * margin
     size = (int(round(width + 2 * reach)), int(round(height + 2 * margin)))
-    picture, _ = _straightened(rgb, grown, *size)
+    picture, matrix = _straightened(rgb, grown, *size)
     contrast = _calibrated(RegionContrast(picture, (0, 0, *size), pad=max(2, int(margin))))
     count, _, stats, _ = cv2.connectedComponentsWithStats(contrast.glyphs().astype(np.uint8), connectivity=8)
     slack = ROW_ACROSS * height
@@ -199,6 +200,15 @@ def _whole_row(rgb, line):
     start, end = reach, reach + width
     floor = min([left for left, _ in closed if left >= end] + [size[0]])
     ceiling = max([right for _, right in closed if right <= start] + [0])
+    for other in others:
+        placed = cv2.perspectiveTransform(np.float32(other)[None], matrix)[0]
+        shared = min(placed[:, 1].max(), margin + height) - max(placed[:, 1].min(), margin)
+        if shared <= 0.5 * min(height, np.ptp(placed[:, 1])):
+            continue
+        if placed[:, 0].mean() > reach + width / 2:
+            floor = min(floor, max(end, placed[:, 0].min()))
+        else:
+            ceiling = max(ceiling, min(start, placed[:, 0].max()))
     gap = ROW_GAP * height
     for left, right in sorted(parts):
         if end < right <= floor and left < end + gap:

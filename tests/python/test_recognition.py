@@ -444,6 +444,23 @@ def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_o
     assert (grown[1], grown[3]) == (y0, y1)
 
 
+def test_level_lines_side_by_side_are_not_grown_into_each_other():
+    from pipeline.detected_lines import _grown_or_as_detected
+    from pipeline.text_detector import Line
+
+    def box_line(x0, y0, x1, y1):
+        return Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.9)
+
+    def next_line(page):
+        for left in (150, 185, 220):
+            page[50:80, left:left + 30] = 0
+
+    first, second, below = box_line(38, 48, 142, 82), box_line(148, 48, 252, 82), box_line(38, 120, 252, 150)
+    read = _grown_or_as_detected(_row_page(next_line), lambda line: {"box": line.box, "weak": False},
+                                 [first, second, below])
+    assert [read(line)["box"] for line in (first, second)] == [first.box, second.box]
+
+
 @pytest.mark.parametrize("grown_reading, kept", [
     ({"text": "與此同時，", "weak": False}, "grown"),
     ({"text": "", "weak": True}, "as detected"),   # small lettering on grain reads as nothing once grown
@@ -459,7 +476,7 @@ def test_a_grown_line_that_reads_as_nothing_is_read_as_detected(grown_reading, k
     def read(candidate):
         return grown_reading if candidate.box[2] > 150 else detected
 
-    reading = _grown_or_as_detected(_row_page(_full_stop), read)(line)
+    reading = _grown_or_as_detected(_row_page(_full_stop), read, [line])(line)
     assert reading is (grown_reading if kept == "grown" else detected)
 
 
