@@ -49,7 +49,7 @@ CELL_FIT = 1.1
 CELL_GAP = 0.2
 # A cell whose ink is shorter and narrower than this share of the column's width holds a mark.
 MARK_SIZE = 0.45
-# A level line reaches on past its box for this share of its height, to parts in its band (less this
+# A level line reaches on past its box for this share of its height, to parts in its band (widened by this
 # share of its height above and below) at least this share of it in size, across gaps of at most
 # this share of it.
 ROW_REACH = 1.2
