@@ -153,21 +153,16 @@ def _whole_column(rgb, line, ends):
 
 def _grown_or_as_detected(rgb, read, detected):
     """`read` of a level line grown to the characters it stops short of (never into another of the
-    detected lines), or of the line as detected where the grown one reads as nothing or as other than
-    the detected one with more at its ends: small lettering on a grainy ground can read well as cut
-    and not at all, or garbled, once its closing mark or a speck beside it is in."""
+    detected lines), or of the line as detected where the grown one reads as nothing: small lettering
+    on a grainy ground can read well as cut and not at all once its closing mark is in, though the
+    growth took only the line's own strokes."""
 
     def grown_read(line):
         grown = _whole_row(rgb, line, [other.corners for other in detected if other is not line])
         result = read(grown)
-        if grown is line:
+        if grown is line or (result is not None and not result["weak"]):
             return result
-        as_detected = read(line)
-        if result is None or result["weak"]:
-            return as_detected
-        if as_detected is None or as_detected["weak"] or as_detected["text"] in result["text"]:
-            return result
-        return as_detected
+        return read(line)
 
     return grown_read
 

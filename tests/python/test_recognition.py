@@ -465,14 +465,13 @@ def test_level_lines_side_by_side_are_not_grown_into_each_other():
     ({"text": "與此同時，", "weak": False}, "grown"),
     ({"text": "", "weak": True}, "as detected"),   # small lettering on grain reads as nothing once grown
     (None, "as detected"),
-    ({"text": "與此了時字，", "weak": False}, "as detected"),  # a speck taken in garbles the reading
 ])
-def test_a_grown_line_that_reads_as_nothing_or_garbled_is_read_as_detected(grown_reading, kept):
+def test_a_grown_line_that_reads_as_nothing_is_read_as_detected(grown_reading, kept):
     from pipeline.detected_lines import _grown_or_as_detected
     from pipeline.text_detector import Line
 
     line = Line(np.float32([[38, 48], [142, 48], [142, 82], [38, 82]]), 0.9)
-    detected = {"text": "與此同時", "weak": False}
+    detected = {"text": "與此同時，", "weak": False}
 
     def read(candidate):
         return grown_reading if candidate.box[2] > 150 else detected
