@@ -56,6 +56,8 @@ ROW_REACH = 1.2
 ROW_ACROSS = 0.15
 ROW_PART = 0.2
 ROW_GAP = 0.6
+# Another detected line at least this share of a level line's height across its band closes that end.
+ROW_NEIGHBOUR = 0.6
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 
@@ -203,8 +205,8 @@ def _whole_row(rgb, line, others=()):
     for other in others:
         placed = cv2.perspectiveTransform(np.float32(other)[None], matrix)[0]
         shared = min(placed[:, 1].max(), margin + height) - max(placed[:, 1].min(), margin)
-        if shared <= 0.5 * min(height, np.ptp(placed[:, 1])):
-            continue
+        if np.ptp(placed[:, 1]) < ROW_NEIGHBOUR * height or shared <= 0.5 * height:
+            continue  # a mark of the line's own the detector boxed apart ("。", "……") is still its to take
         if placed[:, 0].mean() > reach + width / 2:
             floor = min(floor, max(end, placed[:, 0].min()))
         else:
