@@ -444,7 +444,7 @@ def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_o
     assert (grown[1], grown[3]) == (y0, y1)
 
 
-def test_level_lines_side_by_side_are_not_grown_into_each_other():
+def test_level_lines_side_by_side_are_not_grown_into_each_other_but_take_their_own_marks():
     from pipeline.detected_lines import _grown_or_as_detected
     from pipeline.text_detector import Line
 
@@ -459,6 +459,10 @@ def test_level_lines_side_by_side_are_not_grown_into_each_other():
     read = _grown_or_as_detected(_row_page(next_line), lambda line: {"box": line.box, "weak": False},
                                  [first, second, below])
     assert [read(line)["box"] for line in (first, second)] == [first.box, second.box]
+    # a closing mark the detector boxed on its own is still the line's
+    stop = box_line(144, 68, 158, 82)
+    read = _grown_or_as_detected(_row_page(_full_stop), lambda line: {"box": line.box, "weak": False}, [first, stop])
+    assert read(first)["box"][2] == pytest.approx(156, abs=3)
 
 
 @pytest.mark.parametrize("grown_reading, kept", [
