@@ -49,6 +49,15 @@ CELL_FIT = 1.1
 CELL_GAP = 0.2
 # A cell whose ink is shorter and narrower than this share of the column's width holds a mark.
 MARK_SIZE = 0.45
+# A level line reaches on past its box for this share of its height, to parts in its band (widened by this
+# share of its height above and below) at least this share of it in size, across gaps of at most
+# this share of it.
+ROW_REACH = 1.2
+ROW_ACROSS = 0.15
+ROW_PART = 0.2
+ROW_GAP = 0.6
+# Another detected line at least this share of a level line's height across its band closes that end.
+ROW_NEIGHBOUR = 0.6
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 
@@ -69,6 +78,8 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
         ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
         detected = [_whole_column(rgb, line, ends) for line in detected]
+    if code == "cht":
+        read = _grown_or_as_detected(rgb, read, detected)
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
         results = [read(line) for line in detected]
@@ -140,6 +151,79 @@ def _whole_column(rgb, line, ends):
     corners[:2, 1] = np.minimum(corners[:2, 1], top)
     corners[2:, 1] = np.maximum(corners[2:, 1], bottom)
     return Line(corners, line.score)
+
+
+def _grown_or_as_detected(rgb, read, detected):
+    """`read` of a level line grown to the characters it stops short of (never into another of the
+    detected lines), or of the line as detected where the grown one reads as nothing: small lettering
+    on a grainy ground can read well as cut and not at all once its closing mark is in, though the
+    growth took only the line's own strokes."""
+
+    def grown_read(line):
+        grown = _whole_row(rgb, line, [other.corners for other in detected if other is not line])
+        result = read(grown)
+        if grown is line or (result is not None and not result["weak"]):
+            return result
+        return read(line)
+
+    return grown_read
+
+
+def _whole_row(rgb, line, others=()):
+    """The line, or a line grown along its length to the characters it stops short of: the detector's
+    box often ends before a closing "。" or "？", and Tesseract reads the half left in it as "," or
+    as nothing. Strokes within the line's band that follow on within a character's gap belong to it;
+    grain and texture dots are too small, and a stroke across the band (a balloon's outline) closes
+    that end, as does another detected line along the band (its characters are its own to read)."""
+    along = line.corners[1] - line.corners[0]
+    across = line.corners[3] - line.corners[0]
+    width, height = float(np.linalg.norm(along)), float(np.linalg.norm(across))
+    if width < height or height < 4:
+        return line
+    reach, margin = ROW_REACH * height, 0.25 * height
+    grown = line.corners.astype(np.float32).copy()
+    grown[[0, 3]] -= along / width * reach
+    grown[[1, 2]] += along / width * reach
+    grown[[0, 1]] -= across / height * margin
+    grown[[2, 3]] += across / height * margin
+    size = (int(round(width + 2 * reach)), int(round(height + 2 * margin)))
+    picture, matrix = _straightened(rgb, grown, *size)
+    contrast = _calibrated(RegionContrast(picture, (0, 0, *size), pad=max(2, int(margin))))
+    count, _, stats, _ = cv2.connectedComponentsWithStats(contrast.glyphs().astype(np.uint8), connectivity=8)
+    slack = ROW_ACROSS * height
+    top, bottom = margin - slack, margin + height + slack
+    parts, closed = [], []
+    for left, upper, part_width, part_height, _ in stats[1:count]:
+        if upper < top and upper + part_height > bottom:
+            closed.append((left, left + part_width))
+        elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
+              and left > 0 and left + part_width < size[0]):
+            parts.append((int(left), int(left + part_width)))
+    start, end = reach, reach + width
+    floor = min([left for left, _ in closed if left >= end] + [size[0]])
+    ceiling = max([right for _, right in closed if right <= start] + [0])
+    for other in others:
+        placed = cv2.perspectiveTransform(np.float32(other)[None], matrix)[0]
+        shared = min(placed[:, 1].max(), margin + height) - max(placed[:, 1].min(), margin)
+        if np.ptp(placed[:, 1]) < ROW_NEIGHBOUR * height or shared <= 0.5 * height:
+            continue  # a mark of the line's own the detector boxed apart ("。", "……") is still its to take
+        if placed[:, 0].mean() > reach + width / 2:
+            floor = min(floor, max(end, placed[:, 0].min()))
+        else:
+            ceiling = max(ceiling, min(start, placed[:, 0].max()))
+    gap = ROW_GAP * height
+    for left, right in sorted(parts):
+        if end < right <= floor and left < end + gap:
+            end = right
+    for left, right in sorted(parts, key=lambda part: -part[1]):
+        if ceiling <= left < start and right > start - gap:
+            start = left
+    if (start, end) == (reach, reach + width):
+        return line
+    corners = line.corners.copy()
+    corners[[0, 3]] += along / width * (start - reach)
+    corners[[1, 2]] += along / width * (end - reach - width)
+    return Line(corners.astype(np.float32), line.score)
 
 
 def _ruby_record(box, lines):

@@ -396,6 +396,94 @@ def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
     assert column_reach(far, (88, 38, 122, 72)) == (38, 72)
 
 
+def _row_page(extra):
+    """A level line of three characters, 30 pixels square, and what the case draws beside it."""
+    page = np.full((200, 400, 3), 255, np.uint8)
+    for left in (40, 75, 110):
+        page[50:80, left:left + 30] = 0
+    extra(page)
+    return page
+
+
+def _full_stop(page):
+    page[70:80, 146:156] = 0
+    page[73:77, 149:153] = 255
+
+
+def _grain(page):
+    rng = np.random.default_rng(3)
+    for y, x in rng.integers((45, 145), (85, 240), (40, 2)):
+        page[y:y + 2, x:x + 2] = 0
+
+
+def _outline_then_text(page):
+    page[:, 150:154] = 0
+    page[50:80, 160:190] = 0
+
+
+def _far_text(page):
+    page[50:80, 250:280] = 0
+
+
+@pytest.mark.parametrize("extra, box, reached", [
+    (_full_stop, (38, 48, 142, 82), (38, 156)),           # a 。 past the box's end
+    (_full_stop, (72, 48, 125, 82), (40, 156)),           # box cut through the first and last characters
+    (_grain, (38, 48, 142, 82), (38, 142)),               # specks of grain are no characters
+    (_outline_then_text, (38, 48, 125, 82), (38, 140)),   # a balloon's edge closes the line
+    (_far_text, (38, 48, 142, 82), (38, 142)),            # another balloon's line along the same row
+    (_full_stop, (110, 20, 142, 82), (110, 142)),         # a column is left to its own reach
+])
+def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_of(extra, box, reached):
+    from pipeline.detected_lines import _whole_row
+    from pipeline.text_detector import Line
+
+    x0, y0, x1, y1 = box
+    line = Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.9)
+    grown = _whole_row(_row_page(extra), line).box
+    assert grown[0] == pytest.approx(reached[0], abs=3) and grown[2] == pytest.approx(reached[1], abs=3)
+    assert (grown[1], grown[3]) == (y0, y1)
+
+
+def test_level_lines_side_by_side_are_not_grown_into_each_other_but_take_their_own_marks():
+    from pipeline.detected_lines import _grown_or_as_detected
+    from pipeline.text_detector import Line
+
+    def box_line(x0, y0, x1, y1):
+        return Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.9)
+
+    def next_line(page):
+        for left in (150, 185, 220):
+            page[50:80, left:left + 30] = 0
+
+    first, second, below = box_line(38, 48, 142, 82), box_line(148, 48, 252, 82), box_line(38, 120, 252, 150)
+    read = _grown_or_as_detected(_row_page(next_line), lambda line: {"box": line.box, "weak": False},
+                                 [first, second, below])
+    assert [read(line)["box"] for line in (first, second)] == [first.box, second.box]
+    # a closing mark the detector boxed on its own is still the line's
+    stop = box_line(144, 68, 158, 82)
+    read = _grown_or_as_detected(_row_page(_full_stop), lambda line: {"box": line.box, "weak": False}, [first, stop])
+    assert read(first)["box"][2] == pytest.approx(156, abs=3)
+
+
+@pytest.mark.parametrize("grown_reading, kept", [
+    ({"text": "與此同時，", "weak": False}, "grown"),
+    ({"text": "", "weak": True}, "as detected"),   # small lettering on grain reads as nothing once grown
+    (None, "as detected"),
+])
+def test_a_grown_line_that_reads_as_nothing_is_read_as_detected(grown_reading, kept):
+    from pipeline.detected_lines import _grown_or_as_detected
+    from pipeline.text_detector import Line
+
+    line = Line(np.float32([[38, 48], [142, 48], [142, 82], [38, 82]]), 0.9)
+    detected = {"text": "與此同時，", "weak": False}
+
+    def read(candidate):
+        return grown_reading if candidate.box[2] > 150 else detected
+
+    reading = _grown_or_as_detected(_row_page(_full_stop), read, [line])(line)
+    assert reading is (grown_reading if kept == "grown" else detected)
+
+
 def _kana_row(text, face_file, size=40):
     """A row of text drawn one character per cell (as a column's characters are laid), and the cells."""
     from PIL import Image, ImageDraw, ImageFont
