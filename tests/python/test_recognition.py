@@ -427,3 +427,16 @@ def test_a_kana_clearly_smaller_than_its_neighbours_is_the_small_form(drawn, rea
     symbols = [Symbol(char, 90.0, cell) for char, cell in zip(read, cells)]
     words = small_kana.checked([Word(read, 90.0, (0, 0, image.shape[1], image.shape[0]), symbols)], image)
     assert "".join(word.text for word in words) == expected
+
+
+@pytest.mark.parametrize("kind,seed,crop,expected", [
+    ("clean balloons", 1, (1100, 830, 1320, 950), "嵐が近づいている。"),  # a rare kanji first
+    ("screentone", 0, (300, 820, 600, 930), "それじゃあ今すぐ行こう！"),  # the line's last characters
+])
+def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser, kind, seed, crop, expected):
+    from comic_pages import make_comic_page
+
+    x0, y0, x1, y1 = crop
+    image = make_comic_page("jp", kind, seed).image[y0:y1, x0:x1].copy()
+    text = "".join(block["text"] for block in recogniser.recognise(image, "jp"))
+    assert full_width_punctuation(text) == expected
