@@ -368,7 +368,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
                 found = small_kana.checked(found, image)
         found = hangul_syllables.checked(found, image)
         if not vertical:
-            found = ellipses.with_ellipses(found, image)
+            found = ellipses.with_ellipses(small_kana.read_once(found, image), image)
         if sure_symbols:
             found = [_by_symbols(word) for word in found]
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]

@@ -6,6 +6,7 @@ line is the small form."""
 
 import numpy as np
 
+from .glyphs import INK_LEVEL
 from .hangul_syllables import centred_parts, ink_parts
 from .tesseract_api import Symbol, Word
 
@@ -63,3 +64,39 @@ def _ink_box(box, ink):
         return None
     x0, y0, x1, y1 = found[1]
     return (x1 - x0) * (y1 - y0), max(x1 - x0, y1 - y0)
+
+
+def read_once(words, image):
+    """The words of a horizontal line picture (dark ink on light) without the second reading of a kana
+    that Tesseract read twice, as its full and its small form side by side ("よょ" over one ょ): the
+    two readings stand over one run of ink, where a real pair ("つっ") has ground between them. The
+    small form is kept: the model reads a small kana as its full form, not a full one as small."""
+    symbols = [(w, s, symbol) for w, word in enumerate(words) for s, symbol in enumerate(word.symbols)]
+    twice = set()
+    for (w, s, first), (w2, s2, second) in zip(symbols, symbols[1:]):
+        if SMALL_FORMS.get(first.text) == second.text and _one_glyph(first.box, second.box, image):
+            twice.add((w, s))
+        elif SMALL_FORMS.get(second.text) == first.text and _one_glyph(first.box, second.box, image):
+            twice.add((w2, s2))
+    if not twice:
+        return words
+    result = []
+    for w, word in enumerate(words):
+        kept = [symbol for s, symbol in enumerate(word.symbols) if (w, s) not in twice]
+        if not kept:
+            continue
+        if len(kept) < len(word.symbols):
+            word = Word("".join(symbol.text for symbol in kept), word.conf, word.box, kept)
+        result.append(word)
+    return result
+
+
+def _one_glyph(first, second, image):
+    """Whether the columns from the first box's left to the second's right hold one unbroken run of ink."""
+    left, right = min(first[0], second[0]), max(first[2], second[2])
+    top, bottom = min(first[1], second[1]), max(first[3], second[3])
+    inked = (image[max(0, top):bottom, max(0, left):right] < INK_LEVEL).any(axis=0)
+    if not inked.any():
+        return False
+    ends = np.flatnonzero(inked)
+    return bool(inked[ends[0]:ends[-1] + 1].all())

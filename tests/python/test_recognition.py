@@ -440,3 +440,22 @@ def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser,
     image = make_comic_page("jp", kind, seed).image[y0:y1, x0:x1].copy()
     text = "".join(block["text"] for block in recogniser.recognise(image, "jp"))
     assert full_width_punctuation(text) == expected
+
+
+@pytest.mark.parametrize("drawn, read, expected", [
+    ("しょ", ["し", "よ", "ょ"], "しょ"),  # one glyph read as both forms
+    ("しょ", ["し", "ょ", "よ"], "しょ"),
+    ("つっこむ", ["つ", "っ", "こ", "む"], "つっこむ"),  # a real pair has ground between its glyphs
+    ("しよう", ["し", "よ", "う"], "しよう"),
+])
+def test_a_kana_read_twice_as_its_full_and_small_form_is_read_once(drawn, read, expected):
+    from pipeline import small_kana
+    from pipeline.tesseract_api import Symbol, Word
+
+    image, cells = _kana_row(drawn, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+    boxes = list(cells)
+    if len(read) > len(drawn):  # the second glyph's cell split between its two readings
+        x0, y0, x1, y1 = cells[1]
+        boxes[1:2] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
+    words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip(read, boxes)]
+    assert "".join(word.text for word in small_kana.read_once(words, image)) == expected
