@@ -429,17 +429,21 @@ def test_a_kana_clearly_smaller_than_its_neighbours_is_the_small_form(drawn, rea
     assert "".join(word.text for word in words) == expected
 
 
-@pytest.mark.parametrize("kind,seed,crop,expected", [
-    ("clean balloons", 1, (1100, 830, 1320, 950), "嵐が近づいている。"),  # a rare kanji first
-    ("screentone", 0, (300, 820, 600, 930), "それじゃあ今すぐ行こう！"),  # the line's last characters
+@pytest.mark.parametrize("kind,seed,box,expected", [
+    ("clean balloons", 1, (1166, 859, 1231, 896), "嵐が"),  # a rare kanji first
+    ("screentone", 0, (324, 871, 525, 909), "今すぐ行こう！"),  # the line's last characters
 ])
-def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser, kind, seed, crop, expected):
+def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser, kind, seed, box, expected):
+    # The lines as the detector boxes them on these pages.
     from comic_pages import make_comic_page
+    from pipeline.detected_lines import _read_line
+    from pipeline.text_detector import Line
 
-    x0, y0, x1, y1 = crop
-    image = make_comic_page("jp", kind, seed).image[y0:y1, x0:x1].copy()
-    text = "".join(block["text"] for block in recogniser.recognise(image, "jp"))
-    assert full_width_punctuation(text) == expected
+    x0, y0, x1, y1 = box
+    line = Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.99)
+    found = _read_line(make_comic_page("jp", kind, seed).image, line, "jp", None, recogniser.lend_engine, "jpn",
+                       "jpn_vert")
+    assert full_width_punctuation(found["text"]) == expected
 
 
 @pytest.mark.parametrize("drawn, read, expected", [
