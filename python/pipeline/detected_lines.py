@@ -393,9 +393,10 @@ def _boxed(words, places, height):
 
 
 def _by_symbols(word):
-    """The word at its least sure symbol's confidence when every symbol reads surely and none is a
-    Latin letter or digit (the model's guesses at strokes), else the word as read."""
-    if (word.conf >= MIN_WORD_CONFIDENCE or not word.symbols
+    """The word at its least sure symbol's confidence when every symbol reads surely, one at least is
+    a character and none is a Latin letter or digit (the model's guesses at strokes, as a mark alone
+    is: a lone sure "、" would pass for the line's reading), else the word as read."""
+    if (word.conf >= MIN_WORD_CONFIDENCE or not any(symbol.text.isalpha() for symbol in word.symbols)
             or any(symbol.conf < SURE_SYMBOL or (symbol.text.isascii() and symbol.text.isalnum())
                    for symbol in word.symbols)):
         return word

@@ -432,6 +432,7 @@ def test_a_kana_clearly_smaller_than_its_neighbours_is_the_small_form(drawn, rea
 @pytest.mark.parametrize("kind,seed,box,expected", [
     ("clean balloons", 1, (1166, 859, 1231, 896), "嵐が"),  # a rare kanji first
     ("screentone", 0, (324, 871, 525, 909), "今すぐ行こう！"),  # the line's last characters
+    ("captions", 7, (373, 186, 587, 248), "それじゃあ"),  # a mark alone read surely is not the line's reading
 ])
 def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser, kind, seed, box, expected):
     # The lines as the detector boxes them on these pages.
