@@ -370,7 +370,9 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
         if not vertical:
             found = ellipses.with_ellipses(small_kana.read_once(found, image), image)
         if sure_symbols:
-            found = [_by_symbols(word) for word in found]
+            # In a line read whole, a mark alone read surely is as likely the model's guess at a
+            # stroke, and would pass for the line's reading; in characters laid by us it is a cell's.
+            found = [_by_symbols(word, marks_alone=places is not None) for word in found]
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
@@ -392,11 +394,12 @@ def _boxed(words, places, height):
             for word in words]
 
 
-def _by_symbols(word):
-    """The word at its least sure symbol's confidence when every symbol reads surely, one at least is
-    a character and none is a Latin letter or digit (the model's guesses at strokes, as a mark alone
-    is: a lone sure "、" would pass for the line's reading), else the word as read."""
-    if (word.conf >= MIN_WORD_CONFIDENCE or not any(symbol.text.isalpha() for symbol in word.symbols)
+def _by_symbols(word, marks_alone=True):
+    """The word at its least sure symbol's confidence when every symbol reads surely and none is a
+    Latin letter or digit (the model's guesses at strokes), else the word as read. Without
+    marks_alone, a word of marks only ("、") is also kept as read."""
+    if (word.conf >= MIN_WORD_CONFIDENCE or not word.symbols
+            or not (marks_alone or any(symbol.text.isalpha() for symbol in word.symbols))
             or any(symbol.conf < SURE_SYMBOL or (symbol.text.isascii() and symbol.text.isalnum())
                    for symbol in word.symbols)):
         return word
