@@ -92,11 +92,14 @@ def read_once(words, image):
 
 
 def _one_glyph(first, second, image):
-    """Whether the columns from the first box's left to the second's right hold one unbroken run of ink."""
+    """Whether the columns from the first box's left to the second's right hold one unbroken run of ink
+    no wider than the line's ink is high: a stroke across the line (a speed line, an underline) joins
+    a real pair into one run, but one that spans two characters."""
     left, right = min(first[0], second[0]), max(first[2], second[2])
     top, bottom = min(first[1], second[1]), max(first[3], second[3])
     inked = (image[max(0, top):bottom, max(0, left):right] < INK_LEVEL).any(axis=0)
+    rows = np.flatnonzero((image < INK_LEVEL).any(axis=1))
     if not inked.any():
         return False
     ends = np.flatnonzero(inked)
-    return bool(inked[ends[0]:ends[-1] + 1].all())
+    return bool(inked[ends[0]:ends[-1] + 1].all()) and ends[-1] - ends[0] < rows[-1] - rows[0]
