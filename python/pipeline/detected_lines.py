@@ -368,7 +368,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
                 found = small_kana.checked(found, image)
         found = hangul_syllables.checked(found, image)
         if not vertical:
-            found = ellipses.with_ellipses(small_kana.read_once(found, image), image)
+            found = ellipses.with_ellipses(small_kana.read_once(found), image)
         if sure_symbols:
             # In a line read whole, a mark alone read surely is as likely the model's guess at a
             # stroke, and would pass for the line's reading; in characters laid by us it is a cell's.

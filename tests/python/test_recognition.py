@@ -449,24 +449,26 @@ def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser,
 
 @pytest.mark.parametrize("drawn, read, expected", [
     ("しょ", ["し", "よ", "ょ"], "しょ"),  # one glyph read as both forms
-    ("しょ", ["し", "ょ", "よ"], "しょ"),
-    ("つっこむ", ["つ", "っ", "こ", "む"], "つっこむ"),  # a real pair has ground between its glyphs
+    ("でしょう", ["で", "し", "ょ", "よ", "う"], "でしょう"),
+    ("つっこむ", ["つ", "っ", "こ", "む"], "つっこむ"),  # a real pair spans two characters
+    ("あぁ、そう", ["あ", "ぁ", "、", "そ", "う"], "あぁ、そう"),
     ("しよう", ["し", "よ", "う"], "しよう"),
 ])
-@pytest.mark.parametrize("struck", [False, True])  # a speed line across joins a real pair's ink
-def test_a_kana_read_twice_as_its_full_and_small_form_is_read_once(drawn, read, expected, struck):
+@pytest.mark.parametrize("face", ["NotoSansCJK-Regular.ttc", "NotoSerifCJK-Bold.ttc"])
+def test_a_kana_read_twice_as_its_full_and_small_form_is_read_once(drawn, read, expected, face):
     from pipeline import small_kana
     from pipeline.tesseract_api import Symbol, Word
 
-    image, cells = _kana_row(drawn, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+    image, cells = _kana_row(drawn, "/usr/share/fonts/opentype/noto/" + face)
     # Each reading boxed around its glyph's ink, as Tesseract boxes it.
-    boxes = [(x0 + inked[0], y0, x0 + inked[-1] + 1, y1) for x0, y0, x1, y1 in cells
-             for inked in [np.flatnonzero((image[:, x0:x1] < 128).any(axis=0))]]
-    if len(read) > len(drawn):  # the second glyph split between its two readings
-        x0, y0, x1, y1 = boxes[1]
-        boxes[1:2] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
-    if struck:
-        image = image.copy()
-        image[image.shape[0] // 2 - 1:image.shape[0] // 2 + 1] = 0
+    boxes = []
+    for x0, _, x1, _ in cells:
+        ink = image[:, x0:x1] < 128
+        columns, rows = np.flatnonzero(ink.any(axis=0)), np.flatnonzero(ink.any(axis=1))
+        boxes.append((x0 + columns[0], rows[0], x0 + columns[-1] + 1, rows[-1] + 1))
+    if len(read) > len(drawn):  # one glyph split between its two readings
+        at = next(i for i, (a, b) in enumerate(zip(read, read[1:])) if {a, b} == {"よ", "ょ"})
+        x0, y0, x1, y1 = boxes[at]
+        boxes[at:at + 1] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
     words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip(read, boxes)]
-    assert "".join(word.text for word in small_kana.read_once(words, image)) == expected
+    assert "".join(word.text for word in small_kana.read_once(words)) == expected
