@@ -26,6 +26,10 @@ MIN_SINGLE_CONFIDENCE = 90.0
 MIN_WORD_CONFIDENCE = 40.0
 # A symbol Tesseract reads at least this surely is read, whatever the confidence of its word.
 SURE_SYMBOL = 80.0
+# Languages whose horizontal lines Tesseract reads into words of one or two characters, each at a
+# word confidence of its own that can fall far below its symbols' (a rare kanji first, the last
+# characters of a line): their words count by their symbols.
+SURE_SYMBOL_LANGUAGES = ("jp",)
 # A line the detector is this sure of is text even when it reads poorly (a rare character): it is kept
 # as a weak line, whose ink goes with the block it joins; alone it is dropped.
 SURE_DETECTION = 0.9
@@ -281,7 +285,8 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             text, conf = _surer(_learned_read(reader, fill, outlined[2], margin, code), (text, conf))
     else:
         text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
-                                             vertical_model if vertical else horizontal_model)
+                                             vertical_model if vertical else horizontal_model,
+                                             sure_symbols=not vertical and code in SURE_SYMBOL_LANGUAGES)
         if filled is not None:
             polarity, outlined = filled[0], filled
         if vertical:
@@ -350,8 +355,9 @@ def _calibrated(contrast):
     return contrast
 
 
-def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
-    """(text, confidence, the outlined fill's finding when read from it, else None)."""
+def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model, sure_symbols=False):
+    """(text, confidence, the outlined fill's finding when read from it, else None); sure_symbols as
+    for _tesseract_words."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
         # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
@@ -370,7 +376,7 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model):
         image = own_strokes(image, vertical, margin)
         # A white margin lets the recogniser see where the line begins and ends.
         image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-        text, conf = _tesseract_words(tesseract, model, image, psm, vertical)
+        text, conf = _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols)
         if not text:
             continue
         score = conf * len(text)
@@ -430,8 +436,8 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
     places: [left, right) of each character where the picture's characters were laid by us.
 
     With sure_symbols, a word of CJK characters or Hangul syllables each read surely counts at their
-    confidence: in a column's characters laid in a row, Tesseract gives such words (嵐, 古い) a
-    low word confidence of their own."""
+    confidence: in a column's characters laid in a row, and in a Japanese line, Tesseract gives such
+    words (嵐, 古い, う！ at a line's end) a low word confidence of their own."""
     psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
     for mode in psms:
         # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
@@ -446,9 +452,11 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
                 found = small_kana.checked(found, image)
         found = hangul_syllables.checked(found, image)
         if not vertical:
-            found = ellipses.with_ellipses(found, image)
+            found = ellipses.with_ellipses(small_kana.read_once(found), image)
         if sure_symbols:
-            found = [_by_symbols(word) for word in found]
+            # In a line read whole, a mark alone read surely is as likely the model's guess at a
+            # stroke, and would pass for the line's reading; in characters laid by us it is a cell's.
+            found = [_by_symbols(word, marks_alone=places is not None) for word in found]
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
@@ -470,10 +478,12 @@ def _boxed(words, places, height):
             for word in words]
 
 
-def _by_symbols(word):
+def _by_symbols(word, marks_alone=True):
     """The word at its least sure symbol's confidence when every symbol reads surely and none is a
-    Latin letter or digit (the model's guesses at strokes), else the word as read."""
+    Latin letter or digit (the model's guesses at strokes), else the word as read. Without
+    marks_alone, a word of marks only ("、") is also kept as read."""
     if (word.conf >= MIN_WORD_CONFIDENCE or not word.symbols
+            or not (marks_alone or any(symbol.text.isalpha() for symbol in word.symbols))
             or any(symbol.conf < SURE_SYMBOL or (symbol.text.isascii() and symbol.text.isalnum())
                    for symbol in word.symbols)):
         return word

@@ -18,6 +18,9 @@ SMALL_BELOW = dict(zip("あいうえおつやゆよアウエオヤユ", (0.79, 0
                                                        0.68, 0.74, 0.60, 0.77, 0.79, 0.56)))
 SMALL_FORMS = dict(zip(SMALL_BELOW, "ぁぃぅぇぉっゃゅょァゥェォャュ"))
 ALL_SMALL_KANA = "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+# Two readings side by side that span less than this share of the line's characters (the median of
+# their larger sides) stand over one glyph: a real pair ("つっ") spans about one and a half.
+ONE_CHARACTER = 1.2
 # The line's size is told by at least this many other characters.
 MIN_REFERENCES = 3
 
@@ -63,3 +66,33 @@ def _ink_box(box, ink):
         return None
     x0, y0, x1, y1 = found[1]
     return (x1 - x0) * (y1 - y0), max(x1 - x0, y1 - y0)
+
+
+def read_once(words):
+    """The words of a horizontal line without the second reading of a kana that Tesseract read twice,
+    as its full and its small form side by side ("よょ" over one ょ): the two readings together span
+    less than one of the line's characters, where a real pair ("つっ", "あぁ") spans well over one. The
+    small form is kept: the model reads a small kana as its full form, not a full one as small."""
+    symbols = [(w, s, symbol) for w, word in enumerate(words) for s, symbol in enumerate(word.symbols)]
+    twice = set()
+    for index, ((w, s, first), (w2, s2, second)) in enumerate(zip(symbols, symbols[1:])):
+        others = [max(x1 - x0, y1 - y0) for at, (_, _, symbol) in enumerate(symbols)
+                  if at not in (index, index + 1) and symbol.text.isalpha() for x0, y0, x1, y1 in [symbol.box]]
+        span = max(first.box[2], second.box[2]) - min(first.box[0], second.box[0])
+        if not others or span >= ONE_CHARACTER * np.median(others):
+            continue
+        if SMALL_FORMS.get(first.text) == second.text:
+            twice.add((w, s))
+        elif SMALL_FORMS.get(second.text) == first.text:
+            twice.add((w2, s2))
+    if not twice:
+        return words
+    result = []
+    for w, word in enumerate(words):
+        kept = [symbol for s, symbol in enumerate(word.symbols) if (w, s) not in twice]
+        if not kept:
+            continue
+        if len(kept) < len(word.symbols):
+            word = Word("".join(symbol.text for symbol in kept), word.conf, word.box, kept)
+        result.append(word)
+    return result

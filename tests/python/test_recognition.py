@@ -515,3 +515,48 @@ def test_a_kana_clearly_smaller_than_its_neighbours_is_the_small_form(drawn, rea
     symbols = [Symbol(char, 90.0, cell) for char, cell in zip(read, cells)]
     words = small_kana.checked([Word(read, 90.0, (0, 0, image.shape[1], image.shape[0]), symbols)], image)
     assert "".join(word.text for word in words) == expected
+
+
+@pytest.mark.parametrize("kind,seed,box,expected", [
+    ("clean balloons", 1, (1166, 859, 1231, 896), "嵐が"),  # a rare kanji first
+    ("screentone", 0, (324, 871, 525, 909), "今すぐ行こう！"),  # the line's last characters
+    ("captions", 7, (373, 186, 587, 248), "それじゃあ"),  # a mark alone read surely is not the line's reading
+])
+def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser, kind, seed, box, expected):
+    # The lines as the detector boxes them on these pages.
+    from comic_pages import make_comic_page
+    from pipeline.detected_lines import _read_line
+    from pipeline.text_detector import Line
+
+    x0, y0, x1, y1 = box
+    line = Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.99)
+    found = _read_line(make_comic_page("jp", kind, seed).image, line, "jp", None, recogniser.lend_engine, "jpn",
+                       "jpn_vert")
+    assert full_width_punctuation(found["text"]) == expected
+
+
+@pytest.mark.parametrize("drawn, read, expected", [
+    ("しょ", ["し", "よ", "ょ"], "しょ"),  # one glyph read as both forms
+    ("でしょう", ["で", "し", "ょ", "よ", "う"], "でしょう"),
+    ("つっこむ", ["つ", "っ", "こ", "む"], "つっこむ"),  # a real pair spans two characters
+    ("あぁ、そう", ["あ", "ぁ", "、", "そ", "う"], "あぁ、そう"),
+    ("しよう", ["し", "よ", "う"], "しよう"),
+])
+@pytest.mark.parametrize("face", ["NotoSansCJK-Regular.ttc", "NotoSerifCJK-Bold.ttc"])
+def test_a_kana_read_twice_as_its_full_and_small_form_is_read_once(drawn, read, expected, face):
+    from pipeline import small_kana
+    from pipeline.tesseract_api import Symbol, Word
+
+    image, cells = _kana_row(drawn, "/usr/share/fonts/opentype/noto/" + face)
+    # Each reading boxed around its glyph's ink, as Tesseract boxes it.
+    boxes = []
+    for x0, _, x1, _ in cells:
+        ink = image[:, x0:x1] < 128
+        columns, rows = np.flatnonzero(ink.any(axis=0)), np.flatnonzero(ink.any(axis=1))
+        boxes.append((x0 + columns[0], rows[0], x0 + columns[-1] + 1, rows[-1] + 1))
+    if len(read) > len(drawn):  # one glyph split between its two readings
+        at = next(i for i, (a, b) in enumerate(zip(read, read[1:])) if {a, b} == {"よ", "ょ"})
+        x0, y0, x1, y1 = boxes[at]
+        boxes[at:at + 1] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
+    words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip(read, boxes)]
+    assert "".join(word.text for word in small_kana.read_once(words)) == expected
