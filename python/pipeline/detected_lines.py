@@ -3,6 +3,7 @@ recogniser where its dictionary covers the language, else by Tesseract (its vert
 columns)."""
 
 import os
+import unicodedata
 from concurrent.futures import ThreadPoolExecutor
 
 import cv2
@@ -481,13 +482,19 @@ def _boxed(words, places, height):
 def _by_symbols(word, marks_alone=True):
     """The word at its least sure symbol's confidence when every symbol reads surely and none is a
     Latin letter or digit (the model's guesses at strokes), else the word as read. Without
-    marks_alone, a word of marks only ("、") is also kept as read."""
+    marks_alone, a word of marks only ("、", "ヽ") is also kept as read."""
     if (word.conf >= MIN_WORD_CONFIDENCE or not word.symbols
-            or not (marks_alone or any(symbol.text.isalpha() for symbol in word.symbols))
+            or not (marks_alone or any(_stands_alone(symbol.text) for symbol in word.symbols))
             or any(symbol.conf < SURE_SYMBOL or (symbol.text.isascii() and symbol.text.isalnum())
                    for symbol in word.symbols)):
         return word
     return tesseract_api.Word(word.text, min(symbol.conf for symbol in word.symbols), word.box, word.symbols)
+
+
+def _stands_alone(char):
+    """Whether a character reads as one of its own: not a mark, nor one that repeats or lengthens the
+    character before it (々, ゝ, ヽ, ー), which Tesseract also makes of a lone mark's strokes."""
+    return unicodedata.category(char) == "Lo"
 
 
 def column_cells(image, fit=(CELL_FIT, None)):

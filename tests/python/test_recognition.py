@@ -363,20 +363,27 @@ def test_of_a_columns_two_readings_the_one_with_a_character_per_cell_wins(uprigh
     assert _column_reading(upright, *laid)[0] == chosen
 
 
-@pytest.mark.parametrize("symbols,word_conf,kept", [
-    ([("嵐", 88.0)], 19.0, True),                 # a sure kanji its word doubts
-    ([("古", 99.0), ("い", 99.0)], 22.0, True),
-    ([("s", 89.0)], 26.0, False),                 # a Latin guess at strokes
-    ([("嵐", 27.0)], 0.0, False),                 # unsure
-    ([("が", 97.0)], 97.0, True),
+@pytest.mark.parametrize("symbols,word_conf,marks_alone,kept", [
+    ([("嵐", 88.0)], 19.0, True, True),                 # a sure kanji its word doubts
+    ([("古", 99.0), ("い", 99.0)], 22.0, True, True),
+    ([("s", 89.0)], 26.0, True, False),                 # a Latin guess at strokes
+    ([("嵐", 27.0)], 0.0, True, False),                 # unsure
+    ([("が", 97.0)], 97.0, True, True),
+    ([("嵐", 88.0)], 19.0, False, True),
+    # In a line read whole, a mark alone, or one that only repeats or lengthens the character before
+    # it, stands for nothing read (a lone "！" boxed apart reads as "ヽ").
+    ([("、", 98.0)], 30.0, False, False),
+    ([("ヽ", 95.0)], 30.0, False, False),
+    ([("ー", 95.0)], 30.0, False, False),
+    ([("、", 98.0)], 30.0, True, True),                 # a cell of a column laid in a row
 ])
-def test_a_word_of_sure_cjk_symbols_counts_whatever_its_own_confidence(symbols, word_conf, kept):
+def test_a_word_of_sure_cjk_symbols_counts_whatever_its_own_confidence(symbols, word_conf, marks_alone, kept):
     from pipeline.detected_lines import MIN_WORD_CONFIDENCE, _by_symbols
     from pipeline.tesseract_api import Symbol, Word
 
     word = Word("".join(text for text, _ in symbols), word_conf, (0, 0, 10, 10),
                 [Symbol(text, conf, (0, 0, 10, 10)) for text, conf in symbols])
-    assert (_by_symbols(word).conf >= MIN_WORD_CONFIDENCE) == kept
+    assert (_by_symbols(word, marks_alone=marks_alone).conf >= MIN_WORD_CONFIDENCE) == kept
 
 
 def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
