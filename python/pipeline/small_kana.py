@@ -76,15 +76,17 @@ def read_once(words):
     symbols = [(w, s, symbol) for w, word in enumerate(words) for s, symbol in enumerate(word.symbols)]
     twice = set()
     for index, ((w, s, first), (w2, s2, second)) in enumerate(zip(symbols, symbols[1:])):
+        if SMALL_FORMS.get(first.text) == second.text:
+            full = (w, s)
+        elif SMALL_FORMS.get(second.text) == first.text:
+            full = (w2, s2)
+        else:
+            continue
         others = [max(x1 - x0, y1 - y0) for at, (_, _, symbol) in enumerate(symbols)
                   if at not in (index, index + 1) and symbol.text.isalpha() for x0, y0, x1, y1 in [symbol.box]]
         span = max(first.box[2], second.box[2]) - min(first.box[0], second.box[0])
-        if not others or span >= ONE_CHARACTER * np.median(others):
-            continue
-        if SMALL_FORMS.get(first.text) == second.text:
-            twice.add((w, s))
-        elif SMALL_FORMS.get(second.text) == first.text:
-            twice.add((w2, s2))
+        if others and span < ONE_CHARACTER * np.median(others):
+            twice.add(full)
     if not twice:
         return words
     result = []
