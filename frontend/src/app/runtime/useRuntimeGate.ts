@@ -23,6 +23,11 @@ function decidedBy(status: RuntimeSetupStatus): GateState {
   return { checking: false, needsSetup: needsSetupFor(status), ready: !needsSetupFor(status) };
 }
 
+// A failed question opens the views.
+function askGate(): Promise<GateState> {
+  return getRuntimeSetupState().then(decidedBy, () => OPEN);
+}
+
 // The gate's question, asked as the page starts so that its answer does not wait for the first
 // render; the first gate to mount takes it. An answer already in when that gate mounts decides its
 // first render, so the check is never drawn for nothing.
@@ -34,9 +39,7 @@ let early: EarlyCheck | undefined;
 
 export function startRuntimeGateCheck(): void {
   if (!isDesktopShell() || early) return;
-  const check: EarlyCheck = {
-    answer: getRuntimeSetupState().then(decidedBy, () => OPEN),
-  };
+  const check: EarlyCheck = { answer: askGate() };
   void check.answer.then((state) => (check.decided = state));
   early = check;
 }
@@ -47,7 +50,7 @@ export function earlyGateAnswer(): Promise<void> {
 }
 
 function takeGateCheck(): Promise<GateState> {
-  const taken = early?.answer ?? getRuntimeSetupState().then(decidedBy, () => OPEN);
+  const taken = early?.answer ?? askGate();
   early = undefined;
   return taken;
 }
