@@ -1,8 +1,10 @@
 import { X } from 'lucide-react';
+import { useDeferredValue } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import type { EditorState } from '../actions/editorState';
 import type { PageSettings } from '../document';
+import type { ElementProperties } from '../model/elementProperties';
 import { Button } from '../../ui/Button';
 import { DocumentPanel } from './DocumentPanel';
 import { ElementPanel } from './ElementPanel';
@@ -13,7 +15,7 @@ const FIELD_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 // Right of the canvas: the selected element, or the page when nothing is selected.
 export function PropertiesPanel({ controller, state, settings, workDir }: { controller: EditorController; state: EditorState; settings: PageSettings; workDir: string | undefined }) {
   const { t } = useTranslation();
-  const element = state.selectedElement;
+  const element = useShownElement(state.selectedElement);
   const gesture = useGestureScope(controller);
   return (
     <aside
@@ -38,4 +40,13 @@ export function PropertiesPanel({ controller, state, settings, workDir }: { cont
       </div>
     </aside>
   );
+}
+
+// The element the panel shows. A newly selected one is shown by a render of its own that yields to the
+// canvas: mounted in the task of the press that selected it, its panel held the canvas's next frame
+// (a drag's first). Changes to the element shown reach its fields at once, so a field stepped by a
+// held key always steps from the value it shows.
+function useShownElement(selected: ElementProperties | null): ElementProperties | null {
+  const previous = useDeferredValue(selected);
+  return previous?.id === selected?.id ? selected : previous;
 }
