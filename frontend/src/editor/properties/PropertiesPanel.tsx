@@ -13,7 +13,8 @@ import { useGestureScope } from './useGestureScope';
 const FIELD_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 
 // Right of the canvas: the selected element, or the page when nothing is selected.
-export function PropertiesPanel({ controller, state, settings, workDir }: { controller: EditorController; state: EditorState; settings: PageSettings; workDir: string | undefined }) {
+// Without `content` it is only the panel's frame, as the editor shows it while its page is first drawn.
+export function PropertiesPanel({ controller, state, settings, workDir, content = true }: { controller: EditorController; state: EditorState; settings: PageSettings; workDir: string | undefined; content?: boolean }) {
   const { t } = useTranslation();
   const element = useShownElement(state.selectedElement);
   const gesture = useGestureScope(controller);
@@ -36,7 +37,7 @@ export function PropertiesPanel({ controller, state, settings, workDir }: { cont
         )}
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto">
-        {element ? <ElementPanel key={element.id} element={element} controller={controller} workDir={workDir} /> : <DocumentPanel controller={controller} settings={settings} ready={state.ready} />}
+        {!content ? null : element ? <ElementPanel key={element.id} element={element} controller={controller} workDir={workDir} /> : <DocumentPanel controller={controller} settings={settings} ready={state.ready} />}
       </div>
     </aside>
   );
