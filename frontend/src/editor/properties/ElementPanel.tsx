@@ -1,5 +1,5 @@
-import { memo } from 'react';
 import { AlignCenterHorizontal, AlignCenterVertical, AlignEndHorizontal, AlignEndVertical, AlignStartHorizontal, AlignStartVertical, Lock } from 'lucide-react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import { Button } from '../../ui/Button';

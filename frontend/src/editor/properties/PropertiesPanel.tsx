@@ -45,8 +45,8 @@ export function PropertiesPanel({ controller, state, settings, workDir, content 
 
 // The element the panel shows. A newly selected one is shown by a render of its own that yields to the
 // canvas: mounted in the task of the press that selected it, its panel held the canvas's next frame
-// (a drag's first). Changes to the element shown reach its fields at once, so a field stepped by a
-// held key always steps from the value it shows.
+// (a drag's first); meanwhile the panel shown before, memoised, is not rendered again. Changes to the
+// element shown reach its fields at once, so a field stepped by a held key steps from what it shows.
 function useShownElement(selected: ElementProperties | null): ElementProperties | null {
   const previous = useDeferredValue(selected);
   return previous?.id === selected?.id ? selected : previous;
