@@ -16,7 +16,7 @@ const FIELD_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 // Without `content` it is only the panel's frame, as the editor shows it while its page is first drawn.
 export function PropertiesPanel({ controller, state, settings, workDir, content = true }: { controller: EditorController; state: EditorState; settings: PageSettings; workDir: string | undefined; content?: boolean }) {
   const { t } = useTranslation();
-  const element = useShownElement(state.selectedElement);
+  const element = useShownElement(state.selectedElement, state.changedOnCanvas);
   const gesture = useGestureScope(controller);
   return (
     <aside
@@ -43,11 +43,12 @@ export function PropertiesPanel({ controller, state, settings, workDir, content 
   );
 }
 
-// The element the panel shows. A newly selected one is shown by a render of its own that yields to the
-// canvas: mounted in the task of the press that selected it, its panel held the canvas's next frame
-// (a drag's first); meanwhile the panel shown before, memoised, is not rendered again. Changes to the
-// element shown reach its fields at once, so a field stepped by a held key steps from what it shows.
-function useShownElement(selected: ElementProperties | null): ElementProperties | null {
+// The element the panel shows. A newly selected one, or a change the canvas made, is shown by a render
+// of its own that yields to the canvas: rendered in the task of the press or the drag's end, the panel
+// held the canvas's next frame; meanwhile the panel shown before, memoised, is not rendered again.
+// A panel's own changes to the element shown reach its fields at once, so a field stepped by a held
+// key steps from what it shows.
+function useShownElement(selected: ElementProperties | null, changedOnCanvas: boolean): ElementProperties | null {
   const previous = useDeferredValue(selected);
-  return previous?.id === selected?.id ? selected : previous;
+  return previous?.id === selected?.id && !changedOnCanvas ? selected : previous;
 }
