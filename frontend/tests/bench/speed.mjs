@@ -9,7 +9,7 @@
 //   QV_BENCH_ROUNDS (default 5), QV_BENCH_POLL_SECONDS (default 60), QV_BENCH_ONLY (rows to run:
 //   cold, inapp, drag, table, pipeline, window);
 //   QV_BENCH_TRACE=1 prints each cold open's requests and long tasks, QV_BENCH_PROFILE=1 its hottest
-//   functions and its main thread's traced events by self time.
+//   functions and its main thread's traced events by self time (those of the open from inside the app too).
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -34,9 +34,10 @@ function row(name, ours, floor, unit) {
 }
 const fmt = (value, unit) => `${value.toFixed(unit === 'ms' ? 0 : unit === '' ? 2 : 1)} ${unit}`;
 
-// 40 text boxes on a grid; the first sits at the page's centre, where the drag takes it.
+// 40 text boxes on a grid; the first covers the page's centre, where the drag takes it (a press beside
+// it would draw a selection area instead).
 function texts() {
-  const list = [{ id: 'text-centre', x: 900, y: 1500, width: 600, text: LINES[0], fontSize: 64, fill: '#111111' }];
+  const list = [{ id: 'text-centre', x: 900, y: 1562, width: 600, text: LINES[0], fontSize: 64, fill: '#111111' }];
   for (let i = 1; i < 40; i++) {
     list.push({ id: `text-${i}`, x: 80 + (i % 4) * 580, y: 80 + Math.floor(i / 4) * 300, width: 520, text: LINES[i % LINES.length].repeat(2), fontSize: 44, fill: '#1f2937' });
   }
@@ -180,7 +181,7 @@ async function profile(context, page) {
   };
 }
 
-// With QV_BENCH_PROFILE, traces a page's open; summary() shows the busiest renderer main thread's
+// With QV_BENCH_PROFILE, traces a page's open; summary() shows the page's renderer main thread's
 // events by self time (layout, style, paint, script per file, GC) up to the moment it is called.
 async function traceOpen(browser, page) {
   if (!process.env.QV_BENCH_PROFILE) return undefined;
@@ -196,7 +197,10 @@ async function traceOpen(browser, page) {
         if (!byThread.has(key)) byThread.set(key, []);
         byThread.get(key).push(e);
       }
-      const events = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+      // The page's own thread: the one that ran its scripts (the browser's own pages have threads too).
+      const origin = new URL(page.url()).origin;
+      const ranPage = (list) => list.some((e) => String(e.args?.data?.url ?? '').startsWith(origin));
+      const events = [...byThread.values()].filter(ranPage).sort((a, b) => b.length - a.length)[0] ?? [];
       events.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
       const self = new Map();
       const stack = [];
@@ -275,6 +279,7 @@ async function editorOpenInApp(browser, openPage, projectId, floor) {
       const { context, page } = await openPage({ viewport: { width: 1280, height: 800 } });
       await page.getByRole('navigation').waitFor().catch(() => undefined);
       await page.waitForLoadState('networkidle');
+      const traced = await traceOpen(browser, page);
       const start = await page.evaluate((id) => {
         const start = performance.now();
         const entry = { usr: null, key: 'editor', idx: 1 };
@@ -283,6 +288,7 @@ async function editorOpenInApp(browser, openPage, projectId, floor) {
         return start;
       }, projectId);
       ours.push((await readyAt(page, { built: 'editor' })) - start);
+      await traced?.summary('editor in the app');
       await context.close();
     }
     {

@@ -260,9 +260,11 @@ export class EditorController {
   }
 
   private selectionChanged(): void {
-    const node = this.scene?.selected();
-    this.store.update({ selectedLayerId: node?.id ?? null });
-    readSelected(this.store, this.scene, this.host.fonts);
+    void this.store.whileOnCanvas(() => {
+      const node = this.scene?.selected();
+      this.store.update({ selectedLayerId: node?.id ?? null });
+      readSelected(this.store, this.scene, this.host.fonts);
+    });
     this.scene?.rearmHitTesting();
   }
 
@@ -271,7 +273,7 @@ export class EditorController {
     if (!this.scene) return;
     this.corner.drag(this.scene);
     this.corner.end();
-    void this.dispatch('finishCanvasEdit');
+    void this.store.whileOnCanvas(() => this.dispatch('finishCanvasEdit'));
   }
 
   // Saved documents get their pictures and fonts from the page as it is now.

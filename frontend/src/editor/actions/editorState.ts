@@ -17,6 +17,8 @@ export interface EditorState {
   // The selected element as the properties panel shows it, read again after every change.
   selectedElement: ElementProperties | null;
   isSaving: boolean;
+  // Whether the last change came from the canvas (a selection, a drag's end) rather than a panel.
+  changedOnCanvas: boolean;
 }
 
 export const INITIAL_EDITOR_STATE: EditorState = {
@@ -31,11 +33,13 @@ export const INITIAL_EDITOR_STATE: EditorState = {
   selectedLayerId: null,
   selectedElement: null,
   isSaving: false,
+  changedOnCanvas: false,
 };
 
 export class EditorStore {
   private state = INITIAL_EDITOR_STATE;
   private readonly listeners = new Set<() => void>();
+  private onCanvas = 0;
 
   get = (): EditorState => this.state;
 
@@ -45,9 +49,19 @@ export class EditorStore {
   };
 
   update(patch: Partial<EditorState>): void {
-    const next = { ...this.state, ...patch };
+    const next = { ...this.state, ...patch, changedOnCanvas: this.onCanvas > 0 };
     if (patch.history) Object.assign(next, { canUndo: canUndo(patch.history), canRedo: canRedo(patch.history) });
     this.state = next;
     this.listeners.forEach((listener) => listener());
+  }
+
+  // The changes made while `work` runs (until its promise settles) come from the canvas.
+  async whileOnCanvas(work: () => void | Promise<void>): Promise<void> {
+    this.onCanvas += 1;
+    try {
+      await work();
+    } finally {
+      this.onCanvas -= 1;
+    }
   }
 }

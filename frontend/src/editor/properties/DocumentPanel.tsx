@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import type { PageSettings } from '../document';
@@ -9,7 +10,7 @@ import { readFill } from '../model/paint';
 import { pickPictureAsDataUrl } from './pickImage';
 
 // The page's own settings, shown while nothing is selected.
-export function DocumentPanel({ controller, settings, ready }: { controller: EditorController; settings: PageSettings; ready: boolean }) {
+export const DocumentPanel = memo(function DocumentPanel({ controller, settings, ready }: { controller: EditorController; settings: PageSettings; ready: boolean }) {
   const { t } = useTranslation();
   const width = Number(settings.width) || 0;
   const height = Number(settings.height) || 0;
@@ -73,4 +74,4 @@ export function DocumentPanel({ controller, settings, ready }: { controller: Edi
       </Section>
     </>
   );
-}
+});

@@ -1,4 +1,5 @@
 import { AlignCenterHorizontal, AlignCenterVertical, AlignEndHorizontal, AlignEndVertical, AlignStartHorizontal, AlignStartVertical, Lock } from 'lucide-react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { EditorController } from '../actions/editorController';
 import { Button } from '../../ui/Button';
@@ -12,7 +13,7 @@ import { NumberField } from './NumberField';
 const ALIGN_ICONS = [AlignStartVertical, AlignCenterVertical, AlignEndVertical, AlignStartHorizontal, AlignCenterHorizontal, AlignEndHorizontal];
 
 // The selected element's properties; every report is one editor action and one undo step.
-export function ElementPanel({ element, controller, workDir }: { element: ElementProperties; controller: EditorController; workDir: string | undefined }) {
+export const ElementPanel = memo(function ElementPanel({ element, controller, workDir }: { element: ElementProperties; controller: EditorController; workDir: string | undefined }) {
   const { t } = useTranslation();
   // Addressed by id: a field that commits as the panel goes away changes the element it was typed for.
   const report: Report = (change) => void controller.dispatch('updateSelectedElement', change, element.id);
@@ -55,4 +56,4 @@ export function ElementPanel({ element, controller, workDir }: { element: Elemen
       <KindSections element={element} report={report} controller={controller} workDir={workDir} />
     </>
   );
-}
+});

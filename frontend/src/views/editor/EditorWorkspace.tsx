@@ -14,6 +14,7 @@ import { createEditorHost } from '../../editor/project/editorHost';
 import { pictureStore } from '../../editor/project/pictureStore';
 import { PropertiesPanel } from '../../editor/properties/PropertiesPanel';
 import { EditorToolbar } from '../../editor/toolbar/EditorToolbar';
+import { usePagePainted } from './usePagePainted';
 
 // The open project: toolbar, tool rail and panel, and the canvas. Loading another project rebuilds the
 // scene in the same controller, so the clipboard stays.
@@ -47,6 +48,7 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
     [],
   );
   const { controller, state } = useEditorController(host);
+  const painted = usePagePainted(state.ready);
 
   useEffect(() => {
     const fresh = input.initialDocument ?? newPageSettings();
@@ -65,7 +67,7 @@ export function EditorWorkspace({ input, document }: { input: EditorInput; docum
         <ToolRail active={tool} onChange={setTool} />
         {tool && <SidePanel tool={tool} controller={controller} state={state} projectId={input.projectId} originalImagePath={input.originalImagePath} />}
         <div ref={canvas} className="relative min-w-0 flex-1 overflow-hidden" style={{ background: BACKDROP[theme] }} data-testid="editor-canvas" />
-        <PropertiesPanel controller={controller} state={state} settings={settings} workDir={input.workDir} />
+        <PropertiesPanel controller={controller} state={state} settings={settings} workDir={input.workDir} content={painted} />
       </div>
     </div>
   );
