@@ -35,6 +35,7 @@ describe('same rows', () => {
     ['update time', [base[0], { ...base[1], updatedAt: 'later' }]],
     ['inpainted path', [base[0], { ...base[1], inpaintedPath: '/p.png' }]],
     ['output path', [base[0], { ...base[1], outputPath: '/o.png' }]],
+    ['untranslated note', [base[0], { ...base[1], translationNote: 'no_translator' }]],
   ])('changes with the %s', (_what, changed) => {
     expect(sameRows(base, changed)).toBe(false);
     expect(sameRows(changed, base)).toBe(false);

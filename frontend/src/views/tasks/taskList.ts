@@ -12,6 +12,7 @@ export interface ListedTask {
   updatedAt: string;
   inpaintedPath: string | null;
   outputPath: string | null;
+  translationNote?: string | null;
 }
 
 // Two lists whose rows agree on these fields show the same rows, so the shown one is kept. Compared
@@ -28,7 +29,8 @@ export function sameRows(shown: readonly ListedTask[], next: readonly ListedTask
       a.stageMessage !== b.stageMessage ||
       a.updatedAt !== b.updatedAt ||
       (a.inpaintedPath || '') !== (b.inpaintedPath || '') ||
-      (a.outputPath || '') !== (b.outputPath || '')
+      (a.outputPath || '') !== (b.outputPath || '') ||
+      (a.translationNote || '') !== (b.translationNote || '')
     )
       return false;
   }
