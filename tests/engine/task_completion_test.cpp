@@ -220,6 +220,34 @@ TEST(TaskCompletion, ShowsInOneCommitWithItsNoteOutputAndProject)
     EXPECT_EQ(project.value()->source_image_path, (completion.work_dir / "cover.png").string());
 }
 
+// A project that cannot be stored fails the completion; what was written before it stays, also when
+// the store gives up the whole transaction and the writes are made once more one by one.
+TEST(TaskCompletion, AFailingProjectKeepsTheCompletionWrittenBeforeIt)
+{
+    for (std::string const raise : { "ABORT", "ROLLBACK" }) {
+        Completion completion;
+        fs::path const picked = completion.engine->folder.path() / "pics" / "cat.jpg";
+        write_file(picked, "ORIGINAL");
+        completion.pick(picked, "'same_dir'");
+        write_file(completion.work_dir / "translations.json", R"({"version":1,"note":"no_translator","items":[]})");
+        execute_sql(completion.state, "CREATE TRIGGER refuse BEFORE INSERT ON projects BEGIN SELECT RAISE(" + raise + ", 'refused'); END");
+
+        auto const completed = completion.complete();
+
+        ASSERT_FALSE(completed.ok()) << raise;
+        EXPECT_EQ(completed.error(), "refused");
+        auto const task = completion.task();
+        EXPECT_EQ(task.status, TaskStatus::Completed) << raise;
+        EXPECT_EQ(task.translation_note, "no_translator") << raise;
+        EXPECT_EQ(task.output_path, (picked.parent_path() / "cat_translated.jpg").string()) << raise;
+        auto db = completion.state.db->lock();
+        ASSERT_OK(db);
+        auto project = fetch_project_for_task(*db.value(), completion.id);
+        ASSERT_OK(project);
+        EXPECT_FALSE(project.value()) << raise;
+    }
+}
+
 TEST(TaskCompletion, KeepsTheNoteOfATranslationThatDidNotRun)
 {
     struct Case {
