@@ -33,11 +33,8 @@ void apply_translation_settings(SharedDatabase const& db, ChildCommand& command,
                 command.set_env("QUORVIN_GOOGLE_TRANSLATE_ENABLED", "1");
                 command.set_env("QUORVIN_GOOGLE_TRANSLATE_API_KEY", std::string(google_key));
             }
-        }
-    }
-    if (auto locked = db->lock(); locked.ok()) {
-        if (auto config = load_app_config(*locked.value()); config.ok())
             command.set_env("QUORVIN_INPAINT_MODEL", config.value().inpaint_model);
+        }
     }
 }
 

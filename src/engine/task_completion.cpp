@@ -64,15 +64,14 @@ Result<void> complete_task(SharedDatabase const& db, std::string_view task_id, f
     }
 
     auto const note = untranslated_note(task->work_dir);
-    {
-        auto locked = TRY(db->lock());
-        TRY(store_completion(*locked, task_id, inpainted_text, project_text, target_text, export_error, note));
-    }
-
     std::string const project_id = uuid_v4();
+    // One commit: the completed state shows with its note, output and project, never without them.
     auto locked = TRY(db->lock());
-    auto const project = TRY(ensure_project_for_task(*locked, project_id, task_id, cover_text, project_text));
-    return set_project_source_image(*locked, project.id, cover_text);
+    return locked->committed_together([&]() -> Result<void> {
+        TRY(store_completion(*locked, task_id, inpainted_text, project_text, target_text, export_error, note));
+        auto const project = TRY(ensure_project_for_task(*locked, project_id, task_id, cover_text, project_text));
+        return set_project_source_image(*locked, project.id, cover_text);
+    });
 }
 
 Result<void> finish_pipeline_outputs(SharedDatabase const& db, std::string_view task_id, fs::path const& work_dir)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "db/project_queries.h"
 #include "db/task_queries.h"
@@ -160,6 +162,90 @@ TEST(TaskCompletion, CompletesWithoutExportAndCreatesOrKeepsTheProject)
     ASSERT_OK(project);
     EXPECT_EQ(project.value()->id, first_project_id);
     EXPECT_EQ(project.value()->source_image_path, (completion.work_dir / "cover.png").string());
+}
+
+// Every commit in the store's rollback journal creates the journal file and ends by removing it, so
+// the removals seen in the data folder count the commits. Creations are watched too: inotify merges
+// a repeated event that is still unread, and they keep the removals apart.
+class CommitCounter {
+public:
+    explicit CommitCounter(fs::path const& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_DELETE);
+    }
+    ~CommitCounter() { ::close(m_fd); }
+    CommitCounter(CommitCounter const&) = delete;
+    CommitCounter& operator=(CommitCounter const&) = delete;
+
+    int commits()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                auto const* event = reinterpret_cast<inotify_event const*>(at);
+                count += (event->mask & IN_DELETE) && event->len > 0 && std::string_view(event->name) == "app.db-journal";
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd;
+};
+
+TEST(TaskCompletion, ShowsInOneCommitWithItsNoteOutputAndProject)
+{
+    Completion completion;
+    fs::path const picked = completion.engine->folder.path() / "pics" / "cat.jpg";
+    write_file(picked, "ORIGINAL");
+    completion.pick(picked, "'same_dir'");
+    write_file(completion.work_dir / "translations.json", R"({"version":1,"note":"no_translator","items":[]})");
+    CommitCounter counter(completion.state.data_dir);
+
+    ASSERT_OK(completion.complete());
+
+    EXPECT_EQ(counter.commits(), 1);
+    auto const task = completion.task();
+    EXPECT_EQ(task.status, TaskStatus::Completed);
+    EXPECT_EQ(task.translation_note, "no_translator");
+    EXPECT_EQ(task.output_path, (picked.parent_path() / "cat_translated.jpg").string());
+    auto db = completion.state.db->lock();
+    ASSERT_OK(db);
+    auto project = fetch_project_for_task(*db.value(), completion.id);
+    ASSERT_OK(project);
+    ASSERT_TRUE(project.value());
+    EXPECT_EQ(project.value()->source_image_path, (completion.work_dir / "cover.png").string());
+}
+
+// A project that cannot be stored fails the completion; what was written before it stays, also when
+// the store gives up the whole transaction and the writes are made once more one by one.
+TEST(TaskCompletion, AFailingProjectKeepsTheCompletionWrittenBeforeIt)
+{
+    for (std::string const raise : { "ABORT", "ROLLBACK" }) {
+        Completion completion;
+        fs::path const picked = completion.engine->folder.path() / "pics" / "cat.jpg";
+        write_file(picked, "ORIGINAL");
+        completion.pick(picked, "'same_dir'");
+        write_file(completion.work_dir / "translations.json", R"({"version":1,"note":"no_translator","items":[]})");
+        execute_sql(completion.state, "CREATE TRIGGER refuse BEFORE INSERT ON projects BEGIN SELECT RAISE(" + raise + ", 'refused'); END");
+
+        auto const completed = completion.complete();
+
+        ASSERT_FALSE(completed.ok()) << raise;
+        EXPECT_EQ(completed.error(), "refused");
+        auto const task = completion.task();
+        EXPECT_EQ(task.status, TaskStatus::Completed) << raise;
+        EXPECT_EQ(task.translation_note, "no_translator") << raise;
+        EXPECT_EQ(task.output_path, (picked.parent_path() / "cat_translated.jpg").string()) << raise;
+        auto db = completion.state.db->lock();
+        ASSERT_OK(db);
+        auto project = fetch_project_for_task(*db.value(), completion.id);
+        ASSERT_OK(project);
+        EXPECT_FALSE(project.value()) << raise;
+    }
 }
 
 TEST(TaskCompletion, KeepsTheNoteOfATranslationThatDidNotRun)

@@ -47,6 +47,34 @@ describe('usePolled', () => {
     expect(rendered).not.toContainEqual(['stale']);
   });
 
+  it('an answer the same as the shown one renders nothing, and a changed one renders once', async () => {
+    const { query, pending } = heldQuery<{ rows: string[] }>();
+    let renders = 0;
+    const same = vi.fn((shown: { rows: string[] }, next: { rows: string[] }) => shown.rows.join() === next.rows.join());
+    const { result } = renderHook(() => {
+      renders += 1;
+      return usePolled(query, { interval: 15, timing: 'fixed', same });
+    });
+    await until(() => pending.length >= 1);
+    pending[0].answer({ rows: ['a'] });
+    await until(() => result.current.answer !== undefined);
+    const shown = result.current.answer;
+    const rendersShown = renders;
+    for (let i = 1; i <= 5; i++) {
+      await until(() => pending.length > i);
+      pending[i].answer({ rows: ['a'] });
+      await until(() => same.mock.calls.length >= i);
+    }
+    await pause(30);
+    expect(renders).toBe(rendersShown);
+    expect(result.current.answer).toBe(shown);
+    await until(() => pending.length > 6);
+    pending[6].answer({ rows: ['b'] });
+    await until(() => result.current.answer?.rows[0] === 'b');
+    await pause(30);
+    expect(renders).toBe(rendersShown + 1);
+  });
+
   it.each<[string, Partial<PollOptions<number>>, number]>([
     ['chained stops at the answer that ends it', { timing: 'chained', until: (n) => n >= 3 }, 3],
     ['fixed stops at the answer that ends it', { timing: 'fixed', until: (n) => n >= 3 }, 3],

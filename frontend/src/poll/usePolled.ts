@@ -38,11 +38,21 @@ interface Shown<T> {
   loading: boolean;
 }
 
+const INITIAL: Shown<never> = { answer: undefined, failed: false, failure: undefined, loading: true };
+
 // Every poll of the page. An answer or failure is shown only when nothing newer has been shown, so
 // a slow answer never overwrites a fresher one; leaving the page stops the timer and ignores
 // answers still under way.
 export function usePolled<T>(query: () => Promise<T>, options: PollOptions<T>): Polled<T> {
-  const [shown, setShown] = useState<Shown<T>>({ answer: undefined, failed: false, failure: undefined, loading: true });
+  const [shown, setShown] = useState<Shown<T>>(INITIAL);
+  // What is shown, kept here as well so that an answer is weighed against it without asking React
+  // to render: an unchanged answer then costs no render at all.
+  const current = useRef<Shown<T>>(INITIAL);
+  const show = useCallback((next: Shown<T>) => {
+    if (next === current.current) return;
+    current.current = next;
+    setShown(next);
+  }, []);
   const [round, setRound] = useState(0);
   const order = useRef(new AnswerOrder());
   // The latest query and options, read when a query goes out: new identities restart nothing.
@@ -69,17 +79,15 @@ export function usePolled<T>(query: () => Promise<T>, options: PollOptions<T>): 
         (answer) => {
           if (!live || !order.current.claim(ticket)) return;
           const { until, same } = latest.current.options;
-          setShown((before) => {
-            const kept = before.answer !== undefined && same?.(before.answer, answer) ? before.answer : answer;
-            if (kept === before.answer && !before.failed && !before.loading) return before;
-            return { answer: kept, failed: false, failure: undefined, loading: false };
-          });
+          const before = current.current;
+          const kept = before.answer !== undefined && same?.(before.answer, answer) ? before.answer : answer;
+          if (kept !== before.answer || before.failed || before.loading) show({ answer: kept, failed: false, failure: undefined, loading: false });
           if (until?.(answer)) stop();
           else next();
         },
         (failure: unknown) => {
           if (!live || !order.current.claim(ticket)) return;
-          setShown((before) => ({ ...before, failed: true, failure, loading: false }));
+          show({ ...current.current, failed: true, failure, loading: false });
           if (latest.current.options.stopOnFailure) stop();
           else next();
         },
@@ -93,13 +101,13 @@ export function usePolled<T>(query: () => Promise<T>, options: PollOptions<T>): 
       else ask();
     }
     return stop;
-  }, [enabled, round]);
+  }, [enabled, round, show]);
 
   const refresh = useCallback(() => setRound((count) => count + 1), []);
   const replace = useCallback((change: (shown: T | undefined) => T) => {
     order.current.supersede();
-    setShown((before) => ({ ...before, answer: change(before.answer) }));
-  }, []);
+    show({ ...current.current, answer: change(current.current.answer) });
+  }, [show]);
 
   return { ...shown, refresh, replace };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { StatusFilter } from './queueStatus';
-import { bulkCounts, isSearching, listSignature, matchingTasks, type ListedTask } from './taskList';
+import { bulkCounts, isSearching, matchingTasks, sameRows, type ListedTask } from './taskList';
 
 const task = (id: string, status: string, more: Partial<ListedTask> = {}): ListedTask => ({
   id,
@@ -15,15 +15,15 @@ const task = (id: string, status: string, more: Partial<ListedTask> = {}): Liste
   ...more,
 });
 
-describe('list signature', () => {
+describe('same rows', () => {
   const base = [task('a', 'queued'), task('b', 'ocr', { progress: 20 })];
 
   it('is equal for a list with the same rows', () => {
-    expect(listSignature(base.map((t) => ({ ...t })))).toBe(listSignature(base));
+    expect(sameRows(base, base.map((t) => ({ ...t })))).toBe(true);
   });
 
   it('treats an absent path like an empty one', () => {
-    expect(listSignature([task('a', 'queued', { outputPath: '' })])).toBe(listSignature([task('a', 'queued')]));
+    expect(sameRows([task('a', 'queued', { outputPath: '' })], [task('a', 'queued')])).toBe(true);
   });
 
   it.each<[string, ListedTask[]]>([
@@ -35,8 +35,10 @@ describe('list signature', () => {
     ['update time', [base[0], { ...base[1], updatedAt: 'later' }]],
     ['inpainted path', [base[0], { ...base[1], inpaintedPath: '/p.png' }]],
     ['output path', [base[0], { ...base[1], outputPath: '/o.png' }]],
+    ['untranslated note', [base[0], { ...base[1], translationNote: 'no_translator' }]],
   ])('changes with the %s', (_what, changed) => {
-    expect(listSignature(changed)).not.toBe(listSignature(base));
+    expect(sameRows(base, changed)).toBe(false);
+    expect(sameRows(changed, base)).toBe(false);
   });
 });
 

@@ -12,15 +12,29 @@ export interface ListedTask {
   updatedAt: string;
   inpaintedPath: string | null;
   outputPath: string | null;
+  translationNote?: string | null;
 }
 
-// Two lists with the same signature show the same rows, so the shown one is kept.
-export function listSignature(tasks: readonly ListedTask[]): string {
-  return tasks
-    .map((task) =>
-      [task.id, task.status, task.progress, task.stageMessage, task.updatedAt, task.inpaintedPath ?? '', task.outputPath ?? ''].join(':'),
+// Two lists whose rows agree on these fields show the same rows, so the shown one is kept. Compared
+// field by field, without building anything: the table weighs every answer of its poll this way.
+export function sameRows(shown: readonly ListedTask[], next: readonly ListedTask[]): boolean {
+  if (shown.length !== next.length) return false;
+  for (let i = 0; i < shown.length; i++) {
+    const a = shown[i];
+    const b = next[i];
+    if (
+      a.id !== b.id ||
+      a.status !== b.status ||
+      a.progress !== b.progress ||
+      a.stageMessage !== b.stageMessage ||
+      a.updatedAt !== b.updatedAt ||
+      (a.inpaintedPath || '') !== (b.inpaintedPath || '') ||
+      (a.outputPath || '') !== (b.outputPath || '') ||
+      (a.translationNote || '') !== (b.translationNote || '')
     )
-    .join('|');
+      return false;
+  }
+  return true;
 }
 
 function inFilter(task: ListedTask, filter: StatusFilter): boolean {
