@@ -1,8 +1,5 @@
-import { AlertDialog } from '@base-ui/react/alert-dialog';
-import { createContext, useCallback, useContext, useRef, useState, type ReactNode } from 'react';
-import { useTranslation } from 'react-i18next';
-import { Button } from './Button';
-import { DIALOG_BACKDROP, DIALOG_DESCRIPTION, DIALOG_POPUP, DIALOG_TITLE } from './dialogParts';
+import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
+import { afterFirstPaint } from './afterFirstPaint';
 
 export interface ConfirmRequest {
   title: string;
@@ -16,8 +13,12 @@ type Confirm = (request: ConfirmRequest) => Promise<boolean>;
 
 const ConfirmContext = createContext<Confirm | null>(null);
 
+// The dialog's code is not needed for the first frame: it comes after the first paint, and a request
+// made before it is in shows the dialog once it is.
+const loadPopup = () => import('./ConfirmDialogPopup').then((module) => ({ default: module.ConfirmDialogPopup }));
+const ConfirmDialogPopup = lazy(loadPopup);
+
 export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
-  const { t } = useTranslation();
   const [request, setRequest] = useState<ConfirmRequest | null>(null);
   const [open, setOpen] = useState(false);
   const answer = useRef<((confirmed: boolean) => void) | null>(null);
@@ -38,26 +39,16 @@ export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
     });
   }, []);
 
+  useEffect(() => afterFirstPaint(() => void loadPopup().catch(() => undefined)), []);
+
   return (
     <ConfirmContext.Provider value={confirm}>
       {children}
-      <AlertDialog.Root open={open} onOpenChange={(next) => !next && settle(false)}>
-        <AlertDialog.Portal>
-          <AlertDialog.Backdrop className={DIALOG_BACKDROP} />
-          <AlertDialog.Popup className={DIALOG_POPUP}>
-            <AlertDialog.Title className={DIALOG_TITLE}>{request?.title}</AlertDialog.Title>
-            <AlertDialog.Description className={`${DIALOG_DESCRIPTION} whitespace-pre-wrap break-words`}>{request?.message}</AlertDialog.Description>
-            <div className="flex flex-wrap justify-end gap-2">
-              <Button variant="outline" onClick={() => settle(false)}>
-                {request?.cancelLabel ?? t('common.cancel')}
-              </Button>
-              <Button variant={request?.destructive ? 'destructive' : 'default'} onClick={() => settle(true)}>
-                {request?.confirmLabel ?? t('common.confirm')}
-              </Button>
-            </div>
-          </AlertDialog.Popup>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
+      {request && (
+        <Suspense fallback={null}>
+          <ConfirmDialogPopup request={request} open={open} settle={settle} />
+        </Suspense>
+      )}
     </ConfirmContext.Provider>
   );
 }

@@ -1,0 +1,77 @@
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { afterFirstPaint } from '../ui/afterFirstPaint';
+import { buttonClass } from '../ui/Button';
+
+export interface HeaderMenuChoice {
+  key: string;
+  content: ReactNode;
+  current: boolean;
+  choose: () => void;
+}
+
+export interface HeaderMenuProps {
+  label: string;
+  trigger: ReactNode;
+  choices: HeaderMenuChoice[];
+}
+
+type MenuCode = typeof import('./HeaderMenuPopup');
+
+// The menus' code with its floating layer is a good part of the page's script: the buttons are drawn
+// at once and the code comes after the first paint, or at a click that finds it missing; the menu then
+// opens as soon as it is in, and the focus stays where it was.
+let menuCode: MenuCode | undefined;
+let menuCodeLoad: Promise<MenuCode> | undefined;
+
+function loadMenuCode(): Promise<MenuCode> {
+  menuCodeLoad ??= import('./HeaderMenuPopup').then(
+    (code) => (menuCode = code),
+    (error: unknown) => {
+      menuCodeLoad = undefined;
+      throw error;
+    },
+  );
+  return menuCodeLoad;
+}
+
+const ignore = () => undefined;
+
+interface Loaded {
+  code: MenuCode;
+  open: boolean;
+  focus: boolean;
+}
+
+export function HeaderMenu(props: HeaderMenuProps) {
+  const [loaded, setLoaded] = useState<Loaded | undefined>(() => menuCode && { code: menuCode, open: false, focus: false });
+  const placeholder = useRef<HTMLButtonElement>(null);
+  const clicked = useRef(false);
+
+  // Taken once, while the placeholder is still in the page.
+  const take = useCallback((code: MenuCode) => {
+    const button = placeholder.current;
+    if (button) setLoaded({ code, open: clicked.current, focus: button === document.activeElement });
+  }, []);
+
+  useEffect(() => {
+    if (!menuCode) afterFirstPaint(() => void loadMenuCode().then(take, ignore));
+  }, [take]);
+
+  if (loaded) return <loaded.code.HeaderMenuPopup {...props} defaultOpen={loaded.open} focusTrigger={loaded.focus} />;
+  return (
+    <button
+      ref={placeholder}
+      type="button"
+      className={buttonClass('ghost', 'sm')}
+      aria-label={props.label}
+      aria-haspopup="menu"
+      aria-expanded={false}
+      onClick={() => {
+        clicked.current = true;
+        void loadMenuCode().then(take, ignore);
+      }}
+    >
+      {props.trigger}
+    </button>
+  );
+}
