@@ -15,24 +15,7 @@ export interface HeaderMenuProps {
   choices: HeaderMenuChoice[];
 }
 
-type MenuCode = typeof import('./HeaderMenuPopup');
-
-// The menus' code with its floating layer is a good part of the page's script: the buttons are drawn
-// at once and the code comes after the first paint, or at a click that finds it missing; the menu then
-// opens as soon as it is in, and the focus stays where it was.
-let menuCode: MenuCode | undefined;
-let menuCodeLoad: Promise<MenuCode> | undefined;
-
-function loadMenuCode(): Promise<MenuCode> {
-  menuCodeLoad ??= import('./HeaderMenuPopup').then(
-    (code) => (menuCode = code),
-    (error: unknown) => {
-      menuCodeLoad = undefined;
-      throw error;
-    },
-  );
-  return menuCodeLoad;
-}
+export type MenuCode = typeof import('./HeaderMenuPopup');
 
 const ignore = () => undefined;
 
@@ -42,36 +25,58 @@ interface Loaded {
   focus: boolean;
 }
 
-export function HeaderMenu(props: HeaderMenuProps) {
-  const [loaded, setLoaded] = useState<Loaded | undefined>(() => menuCode && { code: menuCode, open: false, focus: false });
-  const placeholder = useRef<HTMLButtonElement>(null);
-  const clicked = useRef(false);
+// The menus' code with its floating layer is a good part of the page's script: the buttons are drawn
+// at once and the code comes after the first paint, or at a click that finds it missing; the menu then
+// opens as soon as it is in, and the focus stays where it was. The menus made by one call share one
+// load of the code.
+export function deferredHeaderMenu(load: () => Promise<MenuCode>) {
+  let menuCode: MenuCode | undefined;
+  let menuCodeLoad: Promise<MenuCode> | undefined;
 
-  // Taken once, while the placeholder is still in the page.
-  const take = useCallback((code: MenuCode) => {
-    const button = placeholder.current;
-    if (button) setLoaded({ code, open: clicked.current, focus: button === document.activeElement });
-  }, []);
+  function loadMenuCode(): Promise<MenuCode> {
+    menuCodeLoad ??= load().then(
+      (code) => (menuCode = code),
+      (error: unknown) => {
+        menuCodeLoad = undefined;
+        throw error;
+      },
+    );
+    return menuCodeLoad;
+  }
 
-  useEffect(() => {
-    if (!menuCode) afterFirstPaint(() => void loadMenuCode().then(take, ignore));
-  }, [take]);
+  return function HeaderMenu(props: HeaderMenuProps) {
+    const [loaded, setLoaded] = useState<Loaded | undefined>(() => menuCode && { code: menuCode, open: false, focus: false });
+    const placeholder = useRef<HTMLButtonElement>(null);
+    const clicked = useRef(false);
 
-  if (loaded) return <loaded.code.HeaderMenuPopup {...props} defaultOpen={loaded.open} focusTrigger={loaded.focus} />;
-  return (
-    <button
-      ref={placeholder}
-      type="button"
-      className={buttonClass('ghost', 'sm')}
-      aria-label={props.label}
-      aria-haspopup="menu"
-      aria-expanded={false}
-      onClick={() => {
-        clicked.current = true;
-        void loadMenuCode().then(take, ignore);
-      }}
-    >
-      {props.trigger}
-    </button>
-  );
+    // Taken once, while the placeholder is still in the page.
+    const take = useCallback((code: MenuCode) => {
+      const button = placeholder.current;
+      if (button) setLoaded({ code, open: clicked.current, focus: button === document.activeElement });
+    }, []);
+
+    useEffect(() => {
+      if (!menuCode) afterFirstPaint(() => void loadMenuCode().then(take, ignore));
+    }, [take]);
+
+    if (loaded) return <loaded.code.HeaderMenuPopup {...props} defaultOpen={loaded.open} focusTrigger={loaded.focus} />;
+    return (
+      <button
+        ref={placeholder}
+        type="button"
+        className={buttonClass('ghost', 'sm')}
+        aria-label={props.label}
+        aria-haspopup="menu"
+        aria-expanded={false}
+        onClick={() => {
+          clicked.current = true;
+          void loadMenuCode().then(take, ignore);
+        }}
+      >
+        {props.trigger}
+      </button>
+    );
+  };
 }
+
+export const HeaderMenu = deferredHeaderMenu(() => import('./HeaderMenuPopup'));

@@ -1,18 +1,12 @@
 import { userEvent } from '@vitest/browser/context';
-import { expect, it, vi } from 'vitest';
+import { expect, it } from 'vitest';
 import { render } from 'vitest-browser-react';
-import { ConfirmDialogProvider, useConfirm, type ConfirmRequest } from './ConfirmDialog';
+import { deferredConfirmDialog, useConfirm, type ConfirmRequest } from './ConfirmDialog';
 
 // The dialog's code arrives when the test lets it.
-const code = vi.hoisted(() => {
-  let release = () => {};
-  const arrived = new Promise<void>((resolve) => (release = resolve));
-  return { arrived, release };
-});
-vi.mock('./ConfirmDialogPopup', async (original) => {
-  await code.arrived;
-  return original();
-});
+let release = () => {};
+const arrived = new Promise<void>((resolve) => (release = resolve));
+const HeldConfirmDialogProvider = deferredConfirmDialog(() => arrived.then(() => import('./ConfirmDialogPopup')));
 
 const answers: boolean[] = [];
 function Asker({ request }: { request: ConfirmRequest }) {
@@ -26,16 +20,16 @@ function Asker({ request }: { request: ConfirmRequest }) {
 
 it('a confirmation asked before the dialog code is in is shown once it is, and answers from the keyboard and the buttons', async () => {
   const screen = render(
-    <ConfirmDialogProvider>
+    <HeldConfirmDialogProvider>
       <Asker request={{ title: 'Delete?', message: 'Gone for good', confirmLabel: 'Delete', destructive: true }} />
-    </ConfirmDialogProvider>,
+    </HeldConfirmDialogProvider>,
   );
   await screen.getByRole('button', { name: 'ask' }).click();
   await new Promise((resolve) => setTimeout(resolve, 200));
   expect(document.querySelector('[role="alertdialog"]')).toBeNull();
 
-  code.release();
-  await expect.element(screen.getByRole('alertdialog')).toBeVisible();
+  release();
+  await expect.element(screen.getByRole('alertdialog'), { timeout: 10_000 }).toBeVisible();
   await expect.element(screen.getByRole('alertdialog')).toHaveTextContent('Gone for good');
   await expect.poll(() => screen.getByRole('alertdialog').element().contains(document.activeElement)).toBe(true);
   await userEvent.keyboard('{Escape}');

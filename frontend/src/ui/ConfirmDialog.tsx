@@ -13,45 +13,51 @@ type Confirm = (request: ConfirmRequest) => Promise<boolean>;
 
 const ConfirmContext = createContext<Confirm | null>(null);
 
+export type ConfirmDialogCode = typeof import('./ConfirmDialogPopup');
+
 // The dialog's code is not needed for the first frame: it comes after the first paint, and a request
 // made before it is in shows the dialog once it is.
-const loadPopup = () => import('./ConfirmDialogPopup').then((module) => ({ default: module.ConfirmDialogPopup }));
-const ConfirmDialogPopup = lazy(loadPopup);
+export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
+  const loadPopup = () => load().then((module) => ({ default: module.ConfirmDialogPopup }));
+  const ConfirmDialogPopup = lazy(loadPopup);
 
-export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
-  const [request, setRequest] = useState<ConfirmRequest | null>(null);
-  const [open, setOpen] = useState(false);
-  const answer = useRef<((confirmed: boolean) => void) | null>(null);
+  return function ConfirmDialogProvider({ children }: { children: ReactNode }) {
+    const [request, setRequest] = useState<ConfirmRequest | null>(null);
+    const [open, setOpen] = useState(false);
+    const answer = useRef<((confirmed: boolean) => void) | null>(null);
 
-  const settle = useCallback((confirmed: boolean) => {
-    answer.current?.(confirmed);
-    answer.current = null;
-    setOpen(false);
-  }, []);
+    const settle = useCallback((confirmed: boolean) => {
+      answer.current?.(confirmed);
+      answer.current = null;
+      setOpen(false);
+    }, []);
 
-  const confirm = useCallback<Confirm>((next) => {
-    // A new request answers a pending one as dismissed.
-    answer.current?.(false);
-    setRequest(next);
-    setOpen(true);
-    return new Promise<boolean>((resolve) => {
-      answer.current = resolve;
-    });
-  }, []);
+    const confirm = useCallback<Confirm>((next) => {
+      // A new request answers a pending one as dismissed.
+      answer.current?.(false);
+      setRequest(next);
+      setOpen(true);
+      return new Promise<boolean>((resolve) => {
+        answer.current = resolve;
+      });
+    }, []);
 
-  useEffect(() => afterFirstPaint(() => void loadPopup().catch(() => undefined)), []);
+    useEffect(() => afterFirstPaint(() => void loadPopup().catch(() => undefined)), []);
 
-  return (
-    <ConfirmContext.Provider value={confirm}>
-      {children}
-      {request && (
-        <Suspense fallback={null}>
-          <ConfirmDialogPopup request={request} open={open} settle={settle} />
-        </Suspense>
-      )}
-    </ConfirmContext.Provider>
-  );
+    return (
+      <ConfirmContext.Provider value={confirm}>
+        {children}
+        {request && (
+          <Suspense fallback={null}>
+            <ConfirmDialogPopup request={request} open={open} settle={settle} />
+          </Suspense>
+        )}
+      </ConfirmContext.Provider>
+    );
+  };
 }
+
+export const ConfirmDialogProvider = deferredConfirmDialog(() => import('./ConfirmDialogPopup'));
 
 export function useConfirm(): Confirm {
   const confirm = useContext(ConfirmContext);
