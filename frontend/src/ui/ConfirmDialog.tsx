@@ -1,5 +1,6 @@
-import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
 import { afterFirstPaint } from './afterFirstPaint';
+import { loadOnce } from './loadOnce';
 
 export interface ConfirmRequest {
   title: string;
@@ -11,17 +12,21 @@ export interface ConfirmRequest {
 
 type Confirm = (request: ConfirmRequest) => Promise<boolean>;
 
-const ConfirmContext = createContext<Confirm | null>(null);
+// A request's answer, and a way to take the request back while its dialog is not shown yet.
+type Ask = (request: ConfirmRequest) => { answer: Promise<boolean>; withdraw: () => void };
+
+const ConfirmContext = createContext<Ask | null>(null);
 
 export type ConfirmDialogCode = typeof import('./ConfirmDialogPopup');
 
 // The dialog's code is not needed for the first frame: it comes after the first paint, and a request
-// made before it is in shows the dialog once it is.
+// made before it is in shows the dialog once it is. When the code cannot be loaded, the request is
+// answered as dismissed, so nothing destructive runs unasked; the next request tries the load again.
 export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
-  const loadPopup = () => load().then((module) => ({ default: module.ConfirmDialogPopup }));
-  const ConfirmDialogPopup = lazy(loadPopup);
+  const dialogCode = loadOnce(load);
 
   return function ConfirmDialogProvider({ children }: { children: ReactNode }) {
+    const [code, setCode] = useState(dialogCode.current);
     const [request, setRequest] = useState<ConfirmRequest | null>(null);
     const [open, setOpen] = useState(false);
     const answer = useRef<((confirmed: boolean) => void) | null>(null);
@@ -32,26 +37,30 @@ export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
       setOpen(false);
     }, []);
 
-    const confirm = useCallback<Confirm>((next) => {
-      // A new request answers a pending one as dismissed.
-      answer.current?.(false);
-      setRequest(next);
-      setOpen(true);
-      return new Promise<boolean>((resolve) => {
+    const ask = useCallback<Ask>(
+      (next) => {
+        // A new request answers a pending one as dismissed.
+        answer.current?.(false);
+        setRequest(next);
+        setOpen(true);
+        let resolve: (confirmed: boolean) => void = () => undefined;
+        const promise = new Promise<boolean>((r) => (resolve = r));
         answer.current = resolve;
-      });
+        const unanswered = () => answer.current === resolve && !dialogCode.current();
+        if (!dialogCode.current()) dialogCode.load().then(setCode, () => unanswered() && settle(false));
+        return { answer: promise, withdraw: () => unanswered() && settle(false) };
+      },
+      [settle],
+    );
+
+    useEffect(() => {
+      if (!dialogCode.current()) afterFirstPaint(() => void dialogCode.load().then(setCode, () => undefined));
     }, []);
 
-    useEffect(() => afterFirstPaint(() => void loadPopup().catch(() => undefined)), []);
-
     return (
-      <ConfirmContext.Provider value={confirm}>
+      <ConfirmContext.Provider value={ask}>
         {children}
-        {request && (
-          <Suspense fallback={null}>
-            <ConfirmDialogPopup request={request} open={open} settle={settle} />
-          </Suspense>
-        )}
+        {code && request && <code.ConfirmDialogPopup request={request} open={open} settle={settle} />}
       </ConfirmContext.Provider>
     );
   };
@@ -59,8 +68,22 @@ export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
 
 export const ConfirmDialogProvider = deferredConfirmDialog(() => import('./ConfirmDialogPopup'));
 
+// A component that goes away takes back its requests whose dialog has not been shown yet, so a dialog
+// never comes up later over a page that no longer asks.
 export function useConfirm(): Confirm {
-  const confirm = useContext(ConfirmContext);
-  if (!confirm) throw new Error('useConfirm outside ConfirmDialogProvider');
-  return confirm;
+  const ask = useContext(ConfirmContext);
+  if (!ask) throw new Error('useConfirm outside ConfirmDialogProvider');
+  const pending = useRef(new Set<() => void>());
+  useEffect(() => {
+    const withdrawals = pending.current;
+    return () => withdrawals.forEach((withdraw) => withdraw());
+  }, []);
+  return useCallback<Confirm>(
+    (request) => {
+      const { answer, withdraw } = ask(request);
+      pending.current.add(withdraw);
+      return answer.finally(() => pending.current.delete(withdraw));
+    },
+    [ask],
+  );
 }
