@@ -69,4 +69,28 @@ describe('a header menu whose code comes after the first paint', () => {
     await userEvent.keyboard('{ArrowDown}{Enter}');
     await expect.poll(() => chosen).toHaveLength(1);
   });
+
+  it('takes back a click with Escape before its code is in, and a failed load leaves the button working', async () => {
+    let attempts = 0;
+    let release = () => {};
+    const Menu = deferredHeaderMenu(() => {
+      attempts += 1;
+      if (attempts === 1) return Promise.reject(new Error('chunk gone'));
+      return new Promise<void>((resolve) => (release = resolve)).then(() => import('./HeaderMenuPopup'));
+    });
+    const screen = render(<Menu label="Theme" trigger="Light" choices={choices([], ['light', 'dark'])} />);
+    const button = screen.getByRole('button', { name: 'Theme' });
+    await expect.poll(() => attempts, ARRIVAL).toBe(1);
+
+    const placeholder = button.element();
+    await button.click();
+    await userEvent.keyboard('{Escape}');
+    release();
+    await expect.poll(() => button.element() !== placeholder, ARRIVAL).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(document.querySelector('[role="menu"]')).toBeNull();
+
+    await button.click();
+    await expect.element(screen.getByRole('menu')).toBeVisible();
+  });
 });

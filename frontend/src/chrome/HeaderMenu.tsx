@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { afterFirstPaint } from '../ui/afterFirstPaint';
 import { buttonClass } from '../ui/Button';
+import { loadOnce } from '../ui/loadOnce';
 
 export interface HeaderMenuChoice {
   key: string;
@@ -30,22 +31,13 @@ interface Loaded {
 // opens as soon as it is in, and the focus stays where it was. The menus made by one call share one
 // load of the code.
 export function deferredHeaderMenu(load: () => Promise<MenuCode>) {
-  let menuCode: MenuCode | undefined;
-  let menuCodeLoad: Promise<MenuCode> | undefined;
-
-  function loadMenuCode(): Promise<MenuCode> {
-    menuCodeLoad ??= load().then(
-      (code) => (menuCode = code),
-      (error: unknown) => {
-        menuCodeLoad = undefined;
-        throw error;
-      },
-    );
-    return menuCodeLoad;
-  }
+  const menuCode = loadOnce(load);
 
   return function HeaderMenu(props: HeaderMenuProps) {
-    const [loaded, setLoaded] = useState<Loaded | undefined>(() => menuCode && { code: menuCode, open: false, focus: false });
+    const [loaded, setLoaded] = useState<Loaded | undefined>(() => {
+      const code = menuCode.current();
+      return code && { code, open: false, focus: false };
+    });
     const placeholder = useRef<HTMLButtonElement>(null);
     const clicked = useRef(false);
 
@@ -56,7 +48,7 @@ export function deferredHeaderMenu(load: () => Promise<MenuCode>) {
     }, []);
 
     useEffect(() => {
-      if (!menuCode) afterFirstPaint(() => void loadMenuCode().then(take, ignore));
+      if (!menuCode.current()) afterFirstPaint(() => void menuCode.load().then(take, ignore));
     }, [take]);
 
     if (loaded) return <loaded.code.HeaderMenuPopup {...props} defaultOpen={loaded.open} focusTrigger={loaded.focus} />;
@@ -70,7 +62,11 @@ export function deferredHeaderMenu(load: () => Promise<MenuCode>) {
         aria-expanded={false}
         onClick={() => {
           clicked.current = true;
-          void loadMenuCode().then(take, ignore);
+          void menuCode.load().then(take, ignore);
+        }}
+        // Escape takes back a click whose menu has not opened yet.
+        onKeyDown={(event) => {
+          if (event.key === 'Escape') clicked.current = false;
         }}
       >
         {props.trigger}
