@@ -1,8 +1,6 @@
-import { AlertDialog } from '@base-ui/react/alert-dialog';
-import { createContext, useCallback, useContext, useRef, useState, type ReactNode } from 'react';
-import { useTranslation } from 'react-i18next';
-import { Button } from './Button';
-import { DIALOG_BACKDROP, DIALOG_DESCRIPTION, DIALOG_POPUP, DIALOG_TITLE } from './dialogParts';
+import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
+import { afterFirstPaint } from './afterFirstPaint';
+import { loadOnce } from './loadOnce';
 
 export interface ConfirmRequest {
   title: string;
@@ -14,56 +12,78 @@ export interface ConfirmRequest {
 
 type Confirm = (request: ConfirmRequest) => Promise<boolean>;
 
-const ConfirmContext = createContext<Confirm | null>(null);
+// A request's answer, and a way to take the request back while its dialog is not shown yet.
+type Ask = (request: ConfirmRequest) => { answer: Promise<boolean>; withdraw: () => void };
 
-export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
-  const { t } = useTranslation();
-  const [request, setRequest] = useState<ConfirmRequest | null>(null);
-  const [open, setOpen] = useState(false);
-  const answer = useRef<((confirmed: boolean) => void) | null>(null);
+const ConfirmContext = createContext<Ask | null>(null);
 
-  const settle = useCallback((confirmed: boolean) => {
-    answer.current?.(confirmed);
-    answer.current = null;
-    setOpen(false);
-  }, []);
+export type ConfirmDialogCode = typeof import('./ConfirmDialogPopup');
 
-  const confirm = useCallback<Confirm>((next) => {
-    // A new request answers a pending one as dismissed.
-    answer.current?.(false);
-    setRequest(next);
-    setOpen(true);
-    return new Promise<boolean>((resolve) => {
-      answer.current = resolve;
-    });
-  }, []);
+// The dialog's code is not needed for the first frame: it comes after the first paint, and a request
+// made before it is in shows the dialog once it is. When the code cannot be loaded, the request is
+// answered as dismissed, so nothing destructive runs unasked; the next request tries the load again.
+export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
+  const dialogCode = loadOnce(load);
 
-  return (
-    <ConfirmContext.Provider value={confirm}>
-      {children}
-      <AlertDialog.Root open={open} onOpenChange={(next) => !next && settle(false)}>
-        <AlertDialog.Portal>
-          <AlertDialog.Backdrop className={DIALOG_BACKDROP} />
-          <AlertDialog.Popup className={DIALOG_POPUP}>
-            <AlertDialog.Title className={DIALOG_TITLE}>{request?.title}</AlertDialog.Title>
-            <AlertDialog.Description className={`${DIALOG_DESCRIPTION} whitespace-pre-wrap break-words`}>{request?.message}</AlertDialog.Description>
-            <div className="flex flex-wrap justify-end gap-2">
-              <Button variant="outline" onClick={() => settle(false)}>
-                {request?.cancelLabel ?? t('common.cancel')}
-              </Button>
-              <Button variant={request?.destructive ? 'destructive' : 'default'} onClick={() => settle(true)}>
-                {request?.confirmLabel ?? t('common.confirm')}
-              </Button>
-            </div>
-          </AlertDialog.Popup>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
-    </ConfirmContext.Provider>
-  );
+  return function ConfirmDialogProvider({ children }: { children: ReactNode }) {
+    const [code, setCode] = useState(dialogCode.current);
+    const [request, setRequest] = useState<ConfirmRequest | null>(null);
+    const [open, setOpen] = useState(false);
+    const answer = useRef<((confirmed: boolean) => void) | null>(null);
+
+    const settle = useCallback((confirmed: boolean) => {
+      answer.current?.(confirmed);
+      answer.current = null;
+      setOpen(false);
+    }, []);
+
+    const ask = useCallback<Ask>(
+      (next) => {
+        // A new request answers a pending one as dismissed.
+        answer.current?.(false);
+        setRequest(next);
+        setOpen(true);
+        let resolve: (confirmed: boolean) => void = () => undefined;
+        const promise = new Promise<boolean>((r) => (resolve = r));
+        answer.current = resolve;
+        const unanswered = () => answer.current === resolve && !dialogCode.current();
+        if (!dialogCode.current()) dialogCode.load().then(setCode, () => unanswered() && settle(false));
+        return { answer: promise, withdraw: () => unanswered() && settle(false) };
+      },
+      [settle],
+    );
+
+    useEffect(() => {
+      if (!dialogCode.current()) afterFirstPaint(() => void dialogCode.load().then(setCode, () => undefined));
+    }, []);
+
+    return (
+      <ConfirmContext.Provider value={ask}>
+        {children}
+        {code && request && <code.ConfirmDialogPopup request={request} open={open} settle={settle} />}
+      </ConfirmContext.Provider>
+    );
+  };
 }
 
+export const ConfirmDialogProvider = deferredConfirmDialog(() => import('./ConfirmDialogPopup'));
+
+// A component that goes away takes back its requests whose dialog has not been shown yet, so a dialog
+// never comes up later over a page that no longer asks.
 export function useConfirm(): Confirm {
-  const confirm = useContext(ConfirmContext);
-  if (!confirm) throw new Error('useConfirm outside ConfirmDialogProvider');
-  return confirm;
+  const ask = useContext(ConfirmContext);
+  if (!ask) throw new Error('useConfirm outside ConfirmDialogProvider');
+  const pending = useRef(new Set<() => void>());
+  useEffect(() => {
+    const withdrawals = pending.current;
+    return () => withdrawals.forEach((withdraw) => withdraw());
+  }, []);
+  return useCallback<Confirm>(
+    (request) => {
+      const { answer, withdraw } = ask(request);
+      pending.current.add(withdraw);
+      return answer.finally(() => pending.current.delete(withdraw));
+    },
+    [ask],
+  );
 }
