@@ -319,6 +319,8 @@ def _learned_read(reader, picture, strokes, margin, code, cased=True):
     characters, conf = reader.read_characters(picture)
     if cased:
         characters = letter_case.capitalised(characters, strokes)
+    if code == "zh":
+        characters = ellipses.in_characters(characters, strokes & ~foreign_strokes(strokes, False, margin))
     return word_spaces.spaced(characters, _own_band(strokes, margin), english=code == "en"), conf
 
 
@@ -397,7 +399,9 @@ def _relaid_read(column, found, code, reader, tesseract, model):
     left, right, cells = found
     image = laid_row(column, left, right, cells)
     if code in LEARNED_LANGUAGES:
-        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (len(cells),)
+        characters, conf = reader.read_characters(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
+        characters = ellipses.in_characters(characters, image < INK_LEVEL)
+        return "".join(char for char, _, _ in characters).strip(), conf, len(cells)
     border = 8
     image = cv2.copyMakeBorder(image, border, border, border, border, cv2.BORDER_CONSTANT, value=255)
     places = [(border + a, border + b) for a, b in laid_places(len(cells), right - left)]

@@ -325,6 +325,40 @@ def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expect
     assert join_words(ellipses.with_ellipses(words, picture)) == expected
 
 
+@pytest.mark.parametrize("text,dots_read_as,expected", [
+    ("在老港口……", ["·", "·", "·"], "在老港口……"),   # dots read as middle dots
+    ("在老港口……", [], "在老港口……"),                # dots dropped by the model
+    ("在老港口……", ["…", "."], "在老港口……"),        # half read, half a full stop
+    ("在老港口……", ["…", "…"], "在老港口……"),        # read right
+    ("在老港口", [], "在老港口"),                      # no dots: nothing added
+    ("点滴", [], "点滴"),                              # the dots of letters are no ellipsis
+])
+def test_runs_of_dots_the_learned_recogniser_reads_are_counted_as_ellipses(text, dots_read_as, expected):
+    from pipeline import ellipses
+
+    picture = _line_picture(text, face_index=2)
+    letters = text.rstrip("…")
+    characters = [(char, 40 + 40 * index, 80 + 40 * index) for index, char in enumerate(letters)]
+    dots_end = int(np.nonzero((picture < 160).any(axis=0))[0][-1]) + 1
+    step = (dots_end - characters[-1][2]) / max(1, len(dots_read_as))
+    characters += [(char, characters[-1][2] + step * index, characters[-1][2] + step * (index + 1))
+                   for index, char in enumerate(dots_read_as)]
+    found = ellipses.in_characters(characters, picture < 160)
+    assert "".join(char for char, _, _ in found) == expected
+
+
+def test_a_dot_read_beside_an_ellipsis_cut_by_the_picture_is_one_of_its_dots():
+    from pipeline import ellipses
+
+    picture = _line_picture("在老港口……", face_index=2)
+    dots = np.nonzero((picture[:, 200:] < 160).any(axis=0))[0] + 200
+    cut = picture[:, :int(dots[0]) + (int(dots[-1]) - int(dots[0])) * 2 // 3]
+    characters = [(char, 40 + 40 * index, 80 + 40 * index) for index, char in enumerate("在老港口")]
+    characters += [("·", 200, cut.shape[1] - 6), (".", cut.shape[1] - 6, cut.shape[1] + 4)]
+    found = ellipses.in_characters(characters, cut < 160)
+    assert "".join(char for char, _, _ in found) == "在老港口……"
+
+
 def test_traditional_chinese_line_ending_in_an_ellipsis_reads_whole(recogniser):
     from pipeline import tesseract_api
     from pipeline.detected_lines import _tesseract_words
