@@ -63,6 +63,9 @@ ROW_PART = 0.2
 ROW_GAP = 0.6
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
+# A simplified Chinese column reaches on across a gap of a whole cell: the dots of "……" stand flat in
+# the middle of their cells, a cell apart.
+ZH_COLUMN_ENDS = (1.2, 1.0)
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 
@@ -81,7 +84,8 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     rubies = []
     if vertical_model is not None:
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
-        ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
+        ends = {"kor": hangul_columns.COLUMN_ENDS, "zh": ZH_COLUMN_ENDS}.get(code, (text_columns.END_REACH,
+                                                                               text_columns.END_GAP))
         detected = [_whole_column(rgb, line, ends) for line in detected]
     if code == "cht":
         read = _grown_or_as_detected(rgb, read, detected)

@@ -437,6 +437,42 @@ def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
     assert column_reach(far, (88, 38, 122, 72)) == (38, 72)
 
 
+def _ellipsis_column(page):
+    for top in (40, 75, 110):
+        page[top:top + 30, 90:120] = 0                # three characters down a column
+    for middle in (160, 195):                         # "……": dots flat in the middle of two cells
+        for left in (93, 103, 113):
+            page[middle - 2:middle + 3, left:left + 5] = 0
+
+
+def _edge_below(page):
+    page[178:182, 20:180] = 0                         # a balloon's edge between the two cells
+
+
+def _character_far_below(page):
+    page[158:163, 90:120] = 255
+    page[195 - 2:195 + 3] = 255
+    page[215:245, 90:120] = 0                         # the next column of another balloon
+
+
+@pytest.mark.parametrize("extra,zh_ends,bottom", [
+    (None, False, 165),                  # the usual gap stops between the cells of an ellipsis
+    (None, True, 198),                   # a simplified Chinese column reaches its last dots
+    (_edge_below, True, 165),            # not past a balloon's edge
+    (_character_far_below, True, 165),   # nor on to a character more than a cell below
+])
+def test_a_simplified_chinese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom):
+    from pipeline import text_columns
+    from pipeline.detected_lines import ZH_COLUMN_ENDS
+
+    page = np.full((300, 200, 3), 255, np.uint8)
+    _ellipsis_column(page)
+    if extra is not None:
+        extra(page)
+    ends = ZH_COLUMN_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
+    assert text_columns.column_reach(page, (88, 38, 122, 165), ends)[1] == bottom
+
+
 def _row_page(extra):
     """A level line of three characters, 30 pixels square, and what the case draws beside it."""
     page = np.full((200, 400, 3), 255, np.uint8)
