@@ -347,6 +347,33 @@ def test_runs_of_dots_the_learned_recogniser_reads_are_counted_as_ellipses(text,
     assert "".join(char for char, _, _ in found) == expected
 
 
+def _dotted_rule(picture, middle):
+    for left in range(40, picture.shape[1] - 40, 9):      # under or through the letters, not beside
+        picture[middle - 2:middle + 2, left:left + 4] = 0
+
+
+@pytest.mark.parametrize("text,extra", [
+    ("圆周率是3.14左右", None),           # a decimal point
+    ("约翰·史密斯来了", None),             # a middle dot between names
+    ("好。。。", None),                    # full stops, low and open
+    ("来自U.S.A.的人", None),             # Latin abbreviations
+    ("他说OK, i.e. 好的", None),
+    ("我们走吧", lambda picture: _dotted_rule(picture, 35)),   # a dotted rule through the letters
+    ("我们走吧", lambda picture: _dotted_rule(picture, 70)),   # a dotted border under them
+])
+def test_dots_that_are_no_ellipsis_leave_the_learned_reading_alone(text, extra):
+    from PIL import ImageFont
+    from pipeline import ellipses
+
+    picture = _line_picture(text, face_index=2).copy()
+    if extra is not None:
+        extra(picture)
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 40, index=2)
+    edges = [40 + face.getlength(text[:index]) for index in range(len(text) + 1)]
+    characters = [(char, left, right) for char, left, right in zip(text, edges, edges[1:]) if char != " "]
+    assert ellipses.in_characters(characters, picture < 160) == characters
+
+
 def test_a_dot_read_beside_an_ellipsis_cut_by_the_picture_is_one_of_its_dots():
     from pipeline import ellipses
 
