@@ -63,6 +63,9 @@ ROW_PART = 0.2
 ROW_GAP = 0.6
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
+# A simplified Chinese column reaches on across a gap of a whole cell: the dots of "……" stand flat in
+# the middle of their cells, a cell apart.
+ZH_COLUMN_ENDS = (1.2, 1.0)
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 
@@ -81,7 +84,8 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     rubies = []
     if vertical_model is not None:
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
-        ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
+        ends = {"kor": hangul_columns.COLUMN_ENDS, "zh": ZH_COLUMN_ENDS}.get(code, (text_columns.END_REACH,
+                                                                               text_columns.END_GAP))
         detected = [_whole_column(rgb, line, ends) for line in detected]
     if code == "cht":
         read = _grown_or_as_detected(rgb, read, detected)
@@ -319,6 +323,8 @@ def _learned_read(reader, picture, strokes, margin, code, cased=True):
     characters, conf = reader.read_characters(picture)
     if cased:
         characters = letter_case.capitalised(characters, strokes)
+    if code == "zh":
+        characters = ellipses.in_characters(characters, strokes & ~foreign_strokes(strokes, False, margin))
     return word_spaces.spaced(characters, _own_band(strokes, margin), english=code == "en"), conf
 
 
@@ -397,7 +403,9 @@ def _relaid_read(column, found, code, reader, tesseract, model):
     left, right, cells = found
     image = laid_row(column, left, right, cells)
     if code in LEARNED_LANGUAGES:
-        return reader.read(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB)) + (len(cells),)
+        characters, conf = reader.read_characters(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
+        characters = ellipses.in_characters(characters, image < INK_LEVEL)
+        return "".join(char for char, _, _ in characters).strip(), conf, len(cells)
     border = 8
     image = cv2.copyMakeBorder(image, border, border, border, border, cv2.BORDER_CONSTANT, value=255)
     places = [(border + a, border + b) for a, b in laid_places(len(cells), right - left)]

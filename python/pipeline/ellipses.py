@@ -1,8 +1,8 @@
-"""Ellipses in a horizontal line read by Tesseract.
+"""Ellipses in a horizontal line read by Tesseract or by the learned recogniser.
 
 The Chinese and Korean models read the six dots of "……" as "~" or "-" at low confidence, or not at
-all; a run of small round dots of one size, evenly spaced at one height beside the letters, is an
-ellipsis whatever the model made of it."""
+all, and the learned one as "···", "…." or nothing; a run of small round dots of one size, evenly
+spaced at one height beside the letters, is an ellipsis whatever the model made of it."""
 
 import math
 
@@ -20,6 +20,8 @@ MIN_DOTS = 3
 # most this share of it.
 SAME_HEIGHT = 0.15
 MAX_DOT_GAP = 0.8
+# What the learned recogniser reads a dot or two of an ellipsis as.
+DOT_READINGS = (".", "·", "…")
 
 
 def with_ellipses(words, image):
@@ -28,7 +30,7 @@ def with_ellipses(words, image):
     whatever was read mostly over it."""
     if not any(char.isalnum() for word in words for char in word.text):
         return words
-    runs = _dot_runs(image)
+    runs = _dot_runs(image < INK_LEVEL)
     if not runs:
         return words
     # Where the model read the dots as dots already, its reading stands.
@@ -46,15 +48,36 @@ def with_ellipses(words, image):
     return result
 
 
+def in_characters(characters, ink):
+    """Characters (text, left, right) the learned recogniser read in a line picture, whose ink map
+    (bool) is given, with each run of dots beside letters read as "…" per three dots in place of
+    whatever was read over it: the dots are counted, not the recogniser's reading of them."""
+    if not any(char.isalnum() for text, _, _ in characters for char in text):
+        return characters
+    runs = _dot_runs(ink)
+    dropped = set()
+    for run, _ in runs:
+        over = {c for c in characters if _overlap((c[1], 0, c[2]), run) >= 0.5}
+        # A dot read next to the run is one of its dots the picture cut or the ink map lost.
+        middle = (run[0] + run[2]) / 2
+        before = [c for c in characters if c[1] + c[2] < 2 * middle and c not in over][-1:]
+        after = [c for c in characters if c[1] + c[2] >= 2 * middle and c not in over][:1]
+        dropped |= over | {c for c in before + after if c[0] in DOT_READINGS}
+    result = [c for c in characters if c not in dropped]
+    for run, count in runs:
+        at = next((index for index, c in enumerate(result) if c[1] >= run[2]), len(result))
+        result.insert(at, ("…" * math.ceil(count / 3), run[0], run[2]))
+    return result
+
+
 def _overlap(box, run):
     """The share of the box's width that lies over the run."""
     return max(0, min(box[2], run[2]) - max(box[0], run[0])) / max(1, box[2] - box[0])
 
 
-def _dot_runs(image):
-    """[(box, number of dots)] of the runs of dots in the line picture."""
-    ink = (image < INK_LEVEL).astype(np.uint8)
-    count, _, stats, _ = cv2.connectedComponentsWithStats(ink, connectivity=8)
+def _dot_runs(ink):
+    """[(box, number of dots)] of the runs of dots in a line's ink map."""
+    count, _, stats, _ = cv2.connectedComponentsWithStats(ink.astype(np.uint8), connectivity=8)
     parts = [tuple(int(v) for v in stats[index]) for index in range(1, count)]
     if not parts:
         return []

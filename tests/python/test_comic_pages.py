@@ -255,6 +255,22 @@ def test_a_page_without_text_is_left_alone(learned):
 
 
 @needs_models
+def test_a_simplified_chinese_column_ending_in_an_ellipsis_reads_it_laid_in_a_row(learned):
+    from pipeline.detected_lines import _column_reading, _relaid_read, column_cells
+
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 28, index=2)
+    text = "在老港口……"
+    picture = Image.new("L", (50, 20 + 32 * len(text)), 255)
+    for index, char in enumerate(text):
+        ImageDraw.Draw(picture).text((11, 10 + 32 * index), char, font=face, fill=0)
+    column = np.asarray(picture)
+    laid = _relaid_read(column, column_cells(column), "zh", learned.text_models().reader, None, "chi_sim")
+    assert laid[0] == text
+    # The upright reading that drops the dots no longer matches the cells better.
+    assert _column_reading(("在老港口", 85.0), *laid)[0] == text
+
+
+@needs_models
 def test_the_converted_models_detect_and_read_a_word(learned):
     picture = Image.new("RGB", (320, 120), (250, 250, 250))
     face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 40, index=2)

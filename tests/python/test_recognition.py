@@ -325,6 +325,67 @@ def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expect
     assert join_words(ellipses.with_ellipses(words, picture)) == expected
 
 
+@pytest.mark.parametrize("text,dots_read_as,expected", [
+    ("在老港口……", ["·", "·", "·"], "在老港口……"),   # dots read as middle dots
+    ("在老港口……", [], "在老港口……"),                # dots dropped by the model
+    ("在老港口……", ["…", "."], "在老港口……"),        # half read, half a full stop
+    ("在老港口……", ["…", "…"], "在老港口……"),        # read right
+    ("在老港口", [], "在老港口"),                      # no dots: nothing added
+    ("点滴", [], "点滴"),                              # the dots of letters are no ellipsis
+])
+def test_runs_of_dots_the_learned_recogniser_reads_are_counted_as_ellipses(text, dots_read_as, expected):
+    from pipeline import ellipses
+
+    picture = _line_picture(text, face_index=2)
+    letters = text.rstrip("…")
+    characters = [(char, 40 + 40 * index, 80 + 40 * index) for index, char in enumerate(letters)]
+    dots_end = int(np.nonzero((picture < 160).any(axis=0))[0][-1]) + 1
+    step = (dots_end - characters[-1][2]) / max(1, len(dots_read_as))
+    characters += [(char, characters[-1][2] + step * index, characters[-1][2] + step * (index + 1))
+                   for index, char in enumerate(dots_read_as)]
+    found = ellipses.in_characters(characters, picture < 160)
+    assert "".join(char for char, _, _ in found) == expected
+
+
+def _dotted_rule(picture, middle):
+    for left in range(40, picture.shape[1] - 40, 9):      # under or through the letters, not beside
+        picture[middle - 2:middle + 2, left:left + 4] = 0
+
+
+@pytest.mark.parametrize("text,extra", [
+    ("圆周率是3.14左右", None),           # a decimal point
+    ("约翰·史密斯来了", None),             # a middle dot between names
+    ("好。。。", None),                    # full stops, low and open
+    ("来自U.S.A.的人", None),             # Latin abbreviations
+    ("他说OK, i.e. 好的", None),
+    ("我们走吧", lambda picture: _dotted_rule(picture, 35)),   # a dotted rule through the letters
+    ("我们走吧", lambda picture: _dotted_rule(picture, 70)),   # a dotted border under them
+])
+def test_dots_that_are_no_ellipsis_leave_the_learned_reading_alone(text, extra):
+    from PIL import ImageFont
+    from pipeline import ellipses
+
+    picture = _line_picture(text, face_index=2).copy()
+    if extra is not None:
+        extra(picture)
+    face = ImageFont.truetype("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 40, index=2)
+    edges = [40 + face.getlength(text[:index]) for index in range(len(text) + 1)]
+    characters = [(char, left, right) for char, left, right in zip(text, edges, edges[1:]) if char != " "]
+    assert ellipses.in_characters(characters, picture < 160) == characters
+
+
+def test_a_dot_read_beside_an_ellipsis_cut_by_the_picture_is_one_of_its_dots():
+    from pipeline import ellipses
+
+    picture = _line_picture("在老港口……", face_index=2)
+    dots = np.nonzero((picture[:, 200:] < 160).any(axis=0))[0] + 200
+    cut = picture[:, :int(dots[0]) + (int(dots[-1]) - int(dots[0])) * 2 // 3]
+    characters = [(char, 40 + 40 * index, 80 + 40 * index) for index, char in enumerate("在老港口")]
+    characters += [("·", 200, cut.shape[1] - 6), (".", cut.shape[1] - 6, cut.shape[1] + 4)]
+    found = ellipses.in_characters(characters, cut < 160)
+    assert "".join(char for char, _, _ in found) == "在老港口……"
+
+
 def test_traditional_chinese_line_ending_in_an_ellipsis_reads_whole(recogniser):
     from pipeline import tesseract_api
     from pipeline.detected_lines import _tesseract_words
@@ -401,6 +462,42 @@ def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
     far[40:70, 90:120] = 0
     far[130:160, 90:120] = 0                          # the next column of another balloon, far below
     assert column_reach(far, (88, 38, 122, 72)) == (38, 72)
+
+
+def _ellipsis_column(page):
+    for top in (40, 75, 110):
+        page[top:top + 30, 90:120] = 0                # three characters down a column
+    for middle in (160, 195):                         # "……": dots flat in the middle of two cells
+        for left in (93, 103, 113):
+            page[middle - 2:middle + 3, left:left + 5] = 0
+
+
+def _edge_below(page):
+    page[178:182, 20:180] = 0                         # a balloon's edge between the two cells
+
+
+def _character_far_below(page):
+    page[158:163, 90:120] = 255
+    page[195 - 2:195 + 3] = 255
+    page[215:245, 90:120] = 0                         # the next column of another balloon
+
+
+@pytest.mark.parametrize("extra,zh_ends,bottom", [
+    (None, False, 165),                  # the usual gap stops between the cells of an ellipsis
+    (None, True, 198),                   # a simplified Chinese column reaches its last dots
+    (_edge_below, True, 165),            # not past a balloon's edge
+    (_character_far_below, True, 165),   # nor on to a character more than a cell below
+])
+def test_a_simplified_chinese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom):
+    from pipeline import text_columns
+    from pipeline.detected_lines import ZH_COLUMN_ENDS
+
+    page = np.full((300, 200, 3), 255, np.uint8)
+    _ellipsis_column(page)
+    if extra is not None:
+        extra(page)
+    ends = ZH_COLUMN_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
+    assert text_columns.column_reach(page, (88, 38, 122, 165), ends)[1] == bottom
 
 
 def _row_page(extra):
