@@ -5,6 +5,7 @@ all; a run of small round dots of one size, evenly spaced at one height beside t
 ellipsis whatever the model made of it."""
 
 import math
+import re
 
 import cv2
 import numpy as np
@@ -28,10 +29,12 @@ def with_ellipses(words, image):
     whatever was read mostly over it."""
     if not any(char.isalnum() for word in words for char in word.text):
         return words
-    runs = _dot_runs(image)
+    runs = dot_runs(image)
     if not runs:
         return words
-    # Where the model read the dots as dots already, its reading stands.
+    # Where the model read the dots as dots already, its reading stands, but for the number of
+    # ellipses: it reads "……" as one.
+    words = [_with_count(word, runs) for word in words]
     runs = [(run, count) for run, count in runs
             if not any("…" in word.text or "..." in word.text for word in words if _overlap(word.box, run) > 0)]
     result = [word for word in words if not any(_overlap(word.box, run) >= 0.5 for run, _ in runs)]
@@ -46,12 +49,24 @@ def with_ellipses(words, image):
     return result
 
 
+def _with_count(word, runs):
+    """The word with its run of "…" as long as the dots it stands over count (three to one)."""
+    read = re.search("…+", word.text)
+    if read is None:
+        return word
+    dots = sum(count for run, count in runs if _overlap(word.box, run) > 0)
+    wanted = math.ceil(dots / 3)
+    if wanted <= len(read.group()):
+        return word
+    return Word(word.text[:read.start()] + "…" * wanted + word.text[read.end():], word.conf, word.box, word.symbols)
+
+
 def _overlap(box, run):
     """The share of the box's width that lies over the run."""
     return max(0, min(box[2], run[2]) - max(box[0], run[0])) / max(1, box[2] - box[0])
 
 
-def _dot_runs(image):
+def dot_runs(image):
     """[(box, number of dots)] of the runs of dots in the line picture."""
     ink = (image < INK_LEVEL).astype(np.uint8)
     count, _, stats, _ = cv2.connectedComponentsWithStats(ink, connectivity=8)
