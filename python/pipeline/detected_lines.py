@@ -65,6 +65,8 @@ ROW_GAP = 0.6
 ROW_NEIGHBOUR = 0.6
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
+# Languages whose level lines are grown to the characters and marks their detected box stops short of.
+GROWN_LINE_LANGUAGES = ("cht", "jp")
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -83,7 +85,7 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
         ends = hangul_columns.COLUMN_ENDS if code == "kor" else (text_columns.END_REACH, text_columns.END_GAP)
         detected = [_whole_column(rgb, line, ends) for line in detected]
-    if code == "cht":
+    if code in GROWN_LINE_LANGUAGES:
         read = _grown_or_as_detected(rgb, read, detected)
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
@@ -204,6 +206,11 @@ def _whole_row(rgb, line, others=()):
         elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
               and left > 0 and left + part_width < size[0]):
             parts.append((int(left), int(left + part_width)))
+    # The dots of an ellipsis are each too small to count, but a run of them is the line's mark; one
+    # ("……") can run on past the reach, and the line's own margin takes in its last dot.
+    glyph_picture = np.where(contrast.glyphs(), 0, 255).astype(np.uint8)
+    parts.extend((left, right) for (left, upper, right, lower), _ in ellipses.dot_runs(glyph_picture)
+                 if upper >= top and lower <= bottom and left > 0)
     start, end = reach, reach + width
     floor = min([left for left, _ in closed if left >= end] + [size[0]])
     ceiling = max([right for _, right in closed if right <= start] + [0])

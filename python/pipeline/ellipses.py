@@ -29,7 +29,7 @@ def with_ellipses(words, image):
     whatever was read mostly over it."""
     if not any(char.isalnum() for word in words for char in word.text):
         return words
-    runs = _dot_runs(image)
+    runs = dot_runs(image)
     if not runs:
         return words
     # Where the model read the dots as dots already, its reading stands, but for the number of
@@ -66,7 +66,7 @@ def _overlap(box, run):
     return max(0, min(box[2], run[2]) - max(box[0], run[0])) / max(1, box[2] - box[0])
 
 
-def _dot_runs(image):
+def dot_runs(image):
     """[(box, number of dots)] of the runs of dots in the line picture."""
     ink = (image < INK_LEVEL).astype(np.uint8)
     count, _, stats, _ = cv2.connectedComponentsWithStats(ink, connectivity=8)
