@@ -61,6 +61,9 @@ ROW_REACH = 1.2
 ROW_ACROSS = 0.15
 ROW_PART = 0.2
 ROW_GAP = 0.6
+# ... drawn with a stroke at least this share of it thick (its ink over its length): hatching and speed
+# lines cut into pieces by the band are drawn finer than any character or mark.
+ROW_PEN = 0.07
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
 # A column turned less than this (degrees) stands upright.
@@ -200,11 +203,12 @@ def _whole_row(rgb, line, others=()):
     slack = ROW_ACROSS * height
     top, bottom = margin - slack, margin + height + slack
     parts, closed = [], []
-    for left, upper, part_width, part_height, _ in stats[1:count]:
+    for left, upper, part_width, part_height, area in stats[1:count]:
         if upper < top and upper + part_height > bottom:
             closed.append((left, left + part_width))
         elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
-              and left > 0 and left + part_width < size[0]):
+              and left > 0 and left + part_width < size[0]
+              and area >= ROW_PEN * height * max(part_width, part_height)):
             parts.append((int(left), int(left + part_width)))
     # The dots of an ellipsis are each too small to count, but a run of them is the line's mark; one
     # ("……") can run on past the reach, and the line's own margin takes in its last dot.

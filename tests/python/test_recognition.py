@@ -434,6 +434,13 @@ def _far_text(page):
     page[50:80, 250:280] = 0
 
 
+def _full_stop_over_hatching(page):
+    _full_stop(page)
+    for left in (160, 172):                           # a caption over artwork: hatching cut into pieces
+        for step in range(10):
+            page[55 + step, left + step] = 0
+
+
 def _ellipsis(dots):
     def draw(page):
         for index in range(dots):
@@ -451,6 +458,7 @@ def _ellipsis(dots):
     (_ellipsis(3), (38, 48, 142, 82), (38, 171)),         # dots each too small to count, but a run of them
     (_ellipsis(6), (38, 48, 142, 82), (38, 183)),         # "……" running on past the reach: taken up to it
     (_ellipsis(2), (38, 48, 142, 82), (38, 142)),         # two dots are no ellipsis
+    (_full_stop_over_hatching, (38, 48, 142, 82), (38, 156)),  # the 。, but no stroke of the artwork's pen
 ])
 def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_of(extra, box, reached):
     from pipeline.detected_lines import _whole_row
