@@ -61,8 +61,8 @@ ROW_REACH = 1.2
 ROW_ACROSS = 0.15
 ROW_PART = 0.2
 ROW_GAP = 0.6
-# ... drawn with a stroke at least this share of it thick (its ink over its length): hatching and speed
-# lines cut into pieces by the band are drawn finer than any character or mark.
+# ... drawn with a pen at least this share of it thick (a part's ink over its length): hatching cut into
+# pieces by the band is drawn finer than any character or mark.
 ROW_PEN = 0.07
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
@@ -183,8 +183,9 @@ def _whole_row(rgb, line, others=()):
     """The line, or a line grown along its length to the characters it stops short of: the detector's
     box often ends before a closing "。" or "？", and Tesseract reads the half left in it as "," or
     as nothing. Strokes within the line's band that follow on within a character's gap belong to it;
-    grain and texture dots are too small, and a stroke across the band (a balloon's outline) closes
-    that end, as does another detected line along the band (its characters are its own to read)."""
+    grain and texture dots are too small, the pieces of hatching the band cuts too fine, and a stroke
+    across the band (a balloon's outline) closes that end, as does another detected line along the
+    band (its characters are its own to read)."""
     along = line.corners[1] - line.corners[0]
     across = line.corners[3] - line.corners[0]
     width, height = float(np.linalg.norm(along)), float(np.linalg.norm(across))
