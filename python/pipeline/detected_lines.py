@@ -61,6 +61,9 @@ ROW_REACH = 1.2
 ROW_ACROSS = 0.15
 ROW_PART = 0.2
 ROW_GAP = 0.6
+# ... drawn with a pen at least this share of it thick (a part's ink over its length): hatching cut into
+# pieces by the band is drawn finer than any character or mark.
+ROW_PEN = 0.07
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
 # A simplified Chinese column reaches on across a gap of a whole cell: the dots of "……" stand flat in
@@ -68,6 +71,8 @@ ROW_NEIGHBOUR = 0.6
 ZH_COLUMN_ENDS = (1.2, 1.0)
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
+# Languages whose level lines are grown to the characters and marks their detected box stops short of.
+GROWN_LINE_LANGUAGES = ("cht", "jp")
 
 
 def read_lines(rgb, detected, source_lang, reader, tesseract):
@@ -87,7 +92,7 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
         ends = {"kor": hangul_columns.COLUMN_ENDS, "zh": ZH_COLUMN_ENDS}.get(code, (text_columns.END_REACH,
                                                                                text_columns.END_GAP))
         detected = [_whole_column(rgb, line, ends) for line in detected]
-    if code == "cht":
+    if code in GROWN_LINE_LANGUAGES:
         read = _grown_or_as_detected(rgb, read, detected)
     workers = max(1, min(len(detected), os.cpu_count() or 1))
     if workers == 1:
@@ -182,8 +187,9 @@ def _whole_row(rgb, line, others=()):
     """The line, or a line grown along its length to the characters it stops short of: the detector's
     box often ends before a closing "。" or "？", and Tesseract reads the half left in it as "," or
     as nothing. Strokes within the line's band that follow on within a character's gap belong to it;
-    grain and texture dots are too small, and a stroke across the band (a balloon's outline) closes
-    that end, as does another detected line along the band (its characters are its own to read)."""
+    grain and texture dots are too small, the pieces of hatching the band cuts too fine, and a stroke
+    across the band (a balloon's outline) closes that end, as does another detected line along the
+    band (its characters are its own to read)."""
     along = line.corners[1] - line.corners[0]
     across = line.corners[3] - line.corners[0]
     width, height = float(np.linalg.norm(along)), float(np.linalg.norm(across))
@@ -202,12 +208,17 @@ def _whole_row(rgb, line, others=()):
     slack = ROW_ACROSS * height
     top, bottom = margin - slack, margin + height + slack
     parts, closed = [], []
-    for left, upper, part_width, part_height, _ in stats[1:count]:
+    for left, upper, part_width, part_height, area in stats[1:count]:
         if upper < top and upper + part_height > bottom:
             closed.append((left, left + part_width))
         elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
-              and left > 0 and left + part_width < size[0]):
+              and left > 0 and left + part_width < size[0]
+              and area >= ROW_PEN * height * max(part_width, part_height)):
             parts.append((int(left), int(left + part_width)))
+    # The dots of an ellipsis are each too small to count, but a run of them is the line's mark; one
+    # ("……") can run on past the reach, and the line's own margin takes in its last dot.
+    parts.extend((left, right) for (left, upper, right, lower), _ in ellipses.dot_runs(contrast.glyphs())
+                 if upper >= top and lower <= bottom and left > 0)
     start, end = reach, reach + width
     floor = min([left for left, _ in closed if left >= end] + [size[0]])
     ceiling = max([right for _, right in closed if right <= start] + [0])

@@ -5,6 +5,7 @@ all, and the learned one as "···", "…." or nothing; a run of small round do
 spaced at one height beside the letters, is an ellipsis whatever the model made of it."""
 
 import math
+import re
 
 import cv2
 import numpy as np
@@ -30,10 +31,12 @@ def with_ellipses(words, image):
     whatever was read mostly over it."""
     if not any(char.isalnum() for word in words for char in word.text):
         return words
-    runs = _dot_runs(image < INK_LEVEL)
+    runs = dot_runs(image < INK_LEVEL)
     if not runs:
         return words
-    # Where the model read the dots as dots already, its reading stands.
+    # Where the model read the dots as dots already, its reading stands, but for the number of
+    # ellipses: it reads "……" as one.
+    words = [_with_count(word, runs) for word in words]
     runs = [(run, count) for run, count in runs
             if not any("…" in word.text or "..." in word.text for word in words if _overlap(word.box, run) > 0)]
     result = [word for word in words if not any(_overlap(word.box, run) >= 0.5 for run, _ in runs)]
@@ -54,7 +57,7 @@ def in_characters(characters, ink):
     whatever was read over it: the dots are counted, not the recogniser's reading of them."""
     if not any(char.isalnum() for text, _, _ in characters for char in text):
         return characters
-    runs = _dot_runs(ink)
+    runs = dot_runs(ink)
     dropped = set()
     for run, _ in runs:
         over = {c for c in characters if _overlap((c[1], 0, c[2]), run) >= 0.5}
@@ -70,12 +73,24 @@ def in_characters(characters, ink):
     return result
 
 
+def _with_count(word, runs):
+    """The word with its run of "…" as long as the dots it stands over count (three to one)."""
+    read = re.search("…+", word.text)
+    if read is None:
+        return word
+    dots = sum(count for run, count in runs if _overlap(word.box, run) > 0)
+    wanted = math.ceil(dots / 3)
+    if wanted <= len(read.group()):
+        return word
+    return Word(word.text[:read.start()] + "…" * wanted + word.text[read.end():], word.conf, word.box, word.symbols)
+
+
 def _overlap(box, run):
     """The share of the box's width that lies over the run."""
     return max(0, min(box[2], run[2]) - max(box[0], run[0])) / max(1, box[2] - box[0])
 
 
-def _dot_runs(ink):
+def dot_runs(ink):
     """[(box, number of dots)] of the runs of dots in a line's ink map."""
     count, _, stats, _ = cv2.connectedComponentsWithStats(ink.astype(np.uint8), connectivity=8)
     parts = [tuple(int(v) for v in stats[index]) for index in range(1, count)]

@@ -307,6 +307,8 @@ def _line_picture(text, size=40, face_index=3):
     ("在舊港口……", "~", "在舊港口……"),      # misread dots
     ("在舊港口……", None, "在舊港口……"),      # dots dropped by the model
     ("在舊港口……", "……", "在舊港口……"),     # read right: kept as read
+    ("在舊港口……", "…", "在舊港口……"),      # read as one ellipsis: as many as the dots make
+    ("在舊港口…", "…", "在舊港口…"),
     ("在舊港口", None, "在舊港口"),            # no dots: nothing added
     ("點滴", None, "點滴"),                    # the dots of letters are no ellipsis
 ])
@@ -529,6 +531,20 @@ def _far_text(page):
     page[50:80, 250:280] = 0
 
 
+def _full_stop_over_hatching(page):
+    _full_stop(page)
+    for left in (160, 172):                           # a caption over artwork: hatching cut into pieces
+        for step in range(10):
+            page[55 + step, left + step] = 0
+
+
+def _ellipsis(dots):
+    def draw(page):
+        for index in range(dots):
+            page[63:67, 147 + 10 * index:151 + 10 * index] = 0
+    return draw
+
+
 @pytest.mark.parametrize("extra, box, reached", [
     (_full_stop, (38, 48, 142, 82), (38, 156)),           # a 。 past the box's end
     (_full_stop, (72, 48, 125, 82), (40, 156)),           # box cut through the first and last characters
@@ -536,6 +552,10 @@ def _far_text(page):
     (_outline_then_text, (38, 48, 125, 82), (38, 140)),   # a balloon's edge closes the line
     (_far_text, (38, 48, 142, 82), (38, 142)),            # another balloon's line along the same row
     (_full_stop, (110, 20, 142, 82), (110, 142)),         # a column is left to its own reach
+    (_ellipsis(3), (38, 48, 142, 82), (38, 171)),         # dots each too small to count, but a run of them
+    (_ellipsis(6), (38, 48, 142, 82), (38, 183)),         # "……" running on past the reach: taken up to it
+    (_ellipsis(2), (38, 48, 142, 82), (38, 142)),         # two dots are no ellipsis
+    (_full_stop_over_hatching, (38, 48, 142, 82), (38, 156)),  # the 。, but no stroke of the artwork's pen
 ])
 def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_of(extra, box, reached):
     from pipeline.detected_lines import _whole_row
@@ -637,6 +657,28 @@ def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser,
     found = _read_line(make_comic_page("jp", kind, seed).image, line, "jp", None, recogniser.lend_engine, "jpn",
                        "jpn_vert")
     assert full_width_punctuation(found["text"]) == expected
+
+
+@pytest.mark.parametrize("seed, line, marks, expected", [
+    # The detector's box stops before the ellipsis and boxes its dots apart; cut short, 古 reads as 占.
+    (2, (277, 310, 478, 354), (469, 322, 520, 339), "古い港では……"),
+    # ... and ends before the closing "！".
+    (2, (1069, 310, 1296, 356), None, "今すぐ行こう！"),
+])
+def test_a_japanese_line_is_read_with_the_marks_its_box_stops_short_of(recogniser, seed, line, marks, expected):
+    from comic_pages import make_comic_page
+    from pipeline.detected_lines import _grown_or_as_detected, _read_line
+    from pipeline.text_detector import Line
+
+    def box_line(x0, y0, x1, y1):
+        return Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.99)
+
+    image = make_comic_page("jp", "textured grounds", seed).image
+    detected = [box_line(*line)] + ([box_line(*marks)] if marks else [])
+    read = _grown_or_as_detected(
+        image, lambda candidate: _read_line(image, candidate, "jp", None, recogniser.lend_engine, "jpn", "jpn_vert"),
+        detected)
+    assert full_width_punctuation(read(detected[0])["text"]) == expected
 
 
 @pytest.mark.parametrize("drawn, read, expected", [
