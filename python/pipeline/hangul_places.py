@@ -32,7 +32,7 @@ MARK_STEP = 1.2
 SEARCH = 2.5
 # Sizes (shares of the line's square) and angles (degrees) a lettered syllable is matched at about its
 # place, which it is looked for within REFINE squares of.
-SCALES = (0.92, 0.96, 1.0, 1.04, 1.08)
+SCALES = (0.84, 0.88, 0.92, 0.96, 1.0, 1.04)
 ANGLES = (-3.0, 0.0, 3.0)
 REFINE = 0.2
 # Below this match a syllable is not where the line's ink is: the reading does not fit the line.

@@ -27,9 +27,9 @@ MAX_MARK_WIDTH = 1.15
 # Marks set close after a word; quotes, which open as often as they close, and signs (& # @) are not.
 CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
 # A word gap puts the next syllable's pen position this share of its square past the line's usual
-# step from one syllable to the next; without the reference faces, the middle of its ink cell this share of the
-# line's height (the shapes of syllables move their cells' middles less). The usual step is the one
-# this percentile of the line's steps reaches: a line of short words has nearly as many word steps
+# step from one syllable to the next; without the reference faces, the middle of its ink cell this
+# share of the line's height (the shapes of syllables move their cells' middles less). The usual
+# step is the one this percentile of the line's steps reaches: a line of short words has nearly as many word steps
 # as steps within words, and their median falls between the two.
 WORD_STEP = 0.07
 USUAL_STEP_PERCENTILE = 40
