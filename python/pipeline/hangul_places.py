@@ -102,10 +102,16 @@ def places(chars, ink):
     if not found:
         return None
     total, path, square, picture, band, chosen = max(found, key=lambda placed: placed[0])
+    pad = 2 * square
     refined = [_refined(chars[index], square, path, picture, band, at) for index, at in zip(syllables, chosen)]
+    usual = statistics.median(scale for _, _, scale in refined)
+    if usual in (SCALES[0], SCALES[-1]):
+        # Raised and turned syllables make a line taller than its squares: matched again at their size.
+        square *= usual
+        refined = [_refined(chars[index], square, path, picture, band, int(round(pen)))
+                   for index, (pen, _, _) in zip(syllables, refined)]
     if min(score for _, score, _ in refined) < MIN_MATCH:
         return None
-    pad = 2 * square
     pens = [None] * len(chars)
     for index, (pen, _, _) in zip(syllables, refined):
         pens[index] = pen - pad
