@@ -123,7 +123,8 @@ def spaced(text, image):
     if rows.size == 0:
         return text
     size = rows[-1] - rows[0] + 1
-    placed = hangul_places.places(chars, np.clip((INK_LEVEL + DARK_SPREAD - np.asarray(image, np.float32)) / (2 * DARK_SPREAD), 0, 1))
+    darkness = np.clip((INK_LEVEL + DARK_SPREAD - np.asarray(image, np.float32)) / (2 * DARK_SPREAD), 0, 1)
+    placed = hangul_places.places(chars, darkness)
     if placed is not None:
         at, word_step = placed[0], WORD_STEP * placed[1]
     else:

@@ -352,7 +352,8 @@ SMALL_LOW_BIG_HIGH = [(0.95, -4, 0.04), (1.05, 4, -0.04)]
     ("그럼 지금 바로 출발해요!", 0.12, SIZED_AND_TURNED, 0.0),
     ("그럼 지금 바로 출발해요!", 0.15, SMALL_LOW_BIG_HIGH, 0.0),
 ])
-def test_hand_lettered_korean_word_spaces_come_from_each_syllables_own_size_and_angle(drawn, word_gap, letters, tracking):
+def test_hand_lettered_korean_word_spaces_come_from_each_syllables_own_size_and_angle(
+        drawn, word_gap, letters, tracking):
     picture = _hand_lettered_hangul_line(drawn, word_gap, letters, tracking=tracking)
     assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
 
