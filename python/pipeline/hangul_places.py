@@ -129,6 +129,8 @@ def _placed(chars, syllables, ink, rows, columns, path):
         heights.append(measured[3])
     # The line is as tall as its tallest syllable, and a little more for the turns and raises.
     square = max(4, int(round((rows[-1] + 1 - rows[0]) / max(heights))))
+    if columns[-1] - columns[0] > square * (STEPS[1] * len(syllables) + MARK_STEP * (len(chars) - len(syllables)) + 1):
+        return None  # longer than the characters read can reach: a texture, or more than was read
     pad = 2 * square
     picture = cv2.GaussianBlur(np.pad(ink.astype(np.float32), pad), (0, 0), BLUR)
     band = (rows[0] + pad - square // 3, rows[-1] + 1 + pad + square // 3)
