@@ -32,7 +32,7 @@ MARK_STEP = 1.2
 SEARCH = 2.5
 # Sizes (shares of the line's square) and angles (degrees) a lettered syllable is matched at about its
 # place, which it is looked for within REFINE squares of.
-SCALES = (0.84, 0.88, 0.92, 0.96, 1.0, 1.04)
+SCALES = (0.8, 0.84, 0.88, 0.92, 0.96, 1.0, 1.04)
 ANGLES = (-3.0, 0.0, 3.0)
 REFINE = 0.2
 # Below this match a syllable is not where the line's ink is: the reading does not fit the line.
@@ -104,12 +104,6 @@ def places(chars, ink):
     total, path, square, picture, band, chosen = max(found, key=lambda placed: placed[0])
     pad = 2 * square
     refined = [_refined(chars[index], square, path, picture, band, at) for index, at in zip(syllables, chosen)]
-    usual = statistics.median(scale for _, _, scale in refined)
-    if usual in (SCALES[0], SCALES[-1]):
-        # Raised and turned syllables make a line taller than its squares: matched again at their size.
-        square *= usual
-        refined = [_refined(chars[index], square, path, picture, band, int(round(pen)))
-                   for index, (pen, _, _) in zip(syllables, refined)]
     if min(score for _, score, _ in refined) < MIN_MATCH:
         return None
     pens = [None] * len(chars)
