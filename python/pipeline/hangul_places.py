@@ -106,10 +106,15 @@ def places(chars, ink):
     refined = [_refined(chars[index], square, path, picture, band, at) for index, at in zip(syllables, chosen)]
     if min(score for _, score, _ in refined) < MIN_MATCH:
         return None
+    shown = square * statistics.median(scale for _, _, scale in refined)
+    gaps = [b - a for a, b in zip(syllables, syllables[1:])]
+    if any(not _step_range(gap, shown)[0] <= b[0] - a[0] <= _step_range(gap, shown)[1]
+           for (a, b), gap in zip(zip(refined, refined[1:]), gaps)):
+        return None  # apart from steps of the size they showed: small type in noise, or fewer syllables read than drawn
     pens = [None] * len(chars)
     for index, (pen, _, _) in zip(syllables, refined):
         pens[index] = pen - pad
-    return pens, square * statistics.median(scale for _, _, scale in refined)
+    return pens, shown
 
 
 def _placed(chars, syllables, ink, rows, columns, path):
@@ -168,8 +173,7 @@ def _best_path(curves, gaps, square):
     totals = curves[0].astype(np.float64)
     choices = []
     for curve, gap in zip(curves[1:], gaps):
-        low = max(1, int(STEPS[0] * square))
-        high = int((STEPS[1] + (gap - 1) * MARK_STEP) * square) + 1
+        low, high = _step_range(gap, square)
         best = np.full_like(totals, -np.inf)
         origin = np.zeros(len(totals), int)
         for step in range(low, high + 1):
@@ -187,6 +191,11 @@ def _best_path(curves, gaps, square):
         at = int(origin[at])
         path.append(at)
     return path[::-1], total
+
+
+def _step_range(gap, square):
+    """(fewest, most) pixels from one syllable's pen position to the next, gap characters on."""
+    return max(1, int(STEPS[0] * square)), int((STEPS[1] + (gap - 1) * MARK_STEP) * square) + 1
 
 
 def _refined(char, square, path, picture, band, at):
