@@ -37,6 +37,12 @@ ANGLES = (-3.0, 0.0, 3.0)
 REFINE = 0.2
 # Below this match a syllable is not where the line's ink is: the reading does not fit the line.
 MIN_MATCH = 0.5
+# Matching costs grow with the syllables of a line and steeply with its square; past these the ink's
+# cells place the syllables, whose word gaps are wide enough in pixels there. Below MIN_SQUARE a
+# drawing's place is about as uncertain as a word gap is wide.
+MAX_SYLLABLES = 40
+MAX_SQUARE = 48
+MIN_SQUARE = 18
 
 _drawing_lock = threading.Lock()
 
@@ -95,7 +101,7 @@ def places(chars, ink):
     syllables = [index for index, char in enumerate(chars) if is_hangul(char)]
     rows = np.nonzero((ink > 0.5).any(axis=1))[0]
     columns = np.nonzero((ink > 0.5).any(axis=0))[0]
-    if not syllables or rows.size == 0:
+    if not syllables or rows.size == 0 or len(syllables) > MAX_SYLLABLES:
         return None
     found = [_placed(chars, syllables, ink, rows, columns, path) for path in FACES]
     found = [placed for placed in found if placed is not None]
@@ -128,6 +134,8 @@ def _placed(chars, syllables, ink, rows, columns, path):
         heights.append(measured[3])
     # The line is as tall as its tallest syllable, and a little more for the turns and raises.
     square = max(4, int(round((rows[-1] + 1 - rows[0]) / max(heights))))
+    if not MIN_SQUARE <= square <= MAX_SQUARE:
+        return None
     if columns[-1] - columns[0] > square * (STEPS[1] * len(syllables) + MARK_STEP * (len(chars) - len(syllables)) + 1):
         return None  # longer than the characters read can reach: a texture, or more than was read
     pad = 2 * square
@@ -145,8 +153,9 @@ def _placed(chars, syllables, ink, rows, columns, path):
 
 
 def _curve(char, share, square, path, picture, band, span):
-    """(match of the drawing at each pen position of the padded picture, -inf where it was not looked
-    for), or None."""
+    """(first pen position looked at, match of the drawing at each pen position from there on), or
+    None. A syllable is looked for only near its share of the line: the search along a long line
+    then grows with its syllables alone."""
     drawn = _drawing(char, square, path)
     if drawn is None:
         return None
@@ -156,40 +165,41 @@ def _curve(char, share, square, path, picture, band, span):
     left = max(0, int(guess - SEARCH * square))
     right = min(picture.shape[1], int(guess + (SEARCH + 1) * square) + shape.shape[1])
     window = picture[band[0]:band[1], left:right]
-    curve = np.full(picture.shape[1], -np.inf, np.float32)
     if window.shape[0] < shape.shape[0] or window.shape[1] < shape.shape[1]:
-        return curve
+        return 0, np.full(1, -np.inf, np.float32)
     scores = cv2.matchTemplate(window, shape, cv2.TM_CCOEFF_NORMED).max(axis=0)
     # The drawing's ink starts 2 pixels into its padded picture, left_share of the square after the pen.
     first = left + 2 - int(round(left_share * square))
-    at = max(0, first)
-    curve[at:first + len(scores)] = scores[at - first:len(curve) - first]
-    return curve
+    return first, scores
 
 
 def _best_path(curves, gaps, square):
     """(the pen position of each syllable where together they match best, each a step the line can
-    take after the one before; their summed match). gaps: how many characters apart they are."""
-    totals = curves[0].astype(np.float64)
+    take after the one before; their summed match). curves: (first pen position, matches) of each
+    syllable; gaps: how many characters apart they are."""
+    first, totals = curves[0][0], curves[0][1].astype(np.float64)
     choices = []
-    for curve, gap in zip(curves[1:], gaps):
+    for (here, curve), gap in zip(curves[1:], gaps):
         low, high = _step_range(gap, square)
-        best = np.full_like(totals, -np.inf)
-        origin = np.zeros(len(totals), int)
+        best = np.full(len(curve), -np.inf)
+        origin = np.zeros(len(curve), int)
         for step in range(low, high + 1):
-            shifted = np.full_like(totals, -np.inf)
-            shifted[step:] = totals[:-step]
-            better = shifted > best
-            best[better] = shifted[better]
-            origin[better] = np.arange(len(totals))[better] - step
-        totals = best + curve
-        choices.append(origin)
+            # Pen position here + i comes from here + i - step, index here + i - step - first before.
+            offset = here - step - first
+            a, b = max(0, -offset), min(len(curve), len(totals) - offset)
+            if a >= b:
+                continue
+            came = totals[a + offset:b + offset]
+            better = came > best[a:b]
+            best[a:b][better] = came[better]
+            origin[a:b][better] = np.arange(a + offset, b + offset)[better] + first
+        first, totals = here, best + curve
+        choices.append((here, origin))
     at = int(np.argmax(totals))
     total = float(totals[at])
-    path = [at]
-    for origin in reversed(choices):
-        at = int(origin[at])
-        path.append(at)
+    path = [first + at]
+    for here, origin in reversed(choices):
+        path.append(int(origin[path[-1] - here]))
     return path[::-1], total
 
 

@@ -114,7 +114,15 @@ def _cells(runs, chars, size):
 
 def spaced(text, image):
     """text read from a line picture (gray, dark ink on white) with its spaces between Hangul
-    syllables set by the gaps of the ink; unchanged when the ink does not show one cell per character."""
+    syllables set by the gaps of the ink; unchanged when the ink does not show one cell per character,
+    or when the picture cannot be measured: a line's spaces are not worth its reading."""
+    try:
+        return _spaced(text, image)
+    except Exception:  # noqa: BLE001 - any fault in the measuring keeps the line as read
+        return text
+
+
+def _spaced(text, image):
     chars = [char for char in text if not char.isspace()]
     if sum(1 for char in chars if is_hangul(char)) < 2:
         return text

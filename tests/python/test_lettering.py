@@ -3,6 +3,7 @@ angle, close vertical columns and their furigana."""
 
 import math
 import os
+import time
 
 import cv2
 import numpy as np
@@ -376,3 +377,24 @@ def test_a_textured_line_keeps_its_korean_spaces_as_read():
     hatching[:, ::3] = 0
     read = "그날 밤 무슨 일이 " * 20
     assert hangul_spaces.spaced(read, hatching) == read
+
+
+# (drawn, size): a line of some two hundred syllables, and five syllables of display type.
+COSTLY_KOREAN_LINES = [
+    (" ".join(["폭풍이 다가오고 있어요", "그날 밤 무슨 일이"] * 12), 32),
+    ("그날 밤 무슨", 400),
+]
+
+
+@pytest.mark.parametrize("drawn,size", COSTLY_KOREAN_LINES)
+def test_a_long_or_large_korean_line_is_spaced_within_a_bounded_time(drawn, size):
+    # Matching drawings costs with every syllable and steeply with the square: a page has about three seconds.
+    picture = _hangul_line(drawn, 0.25, size=size)
+    started = time.process_time()
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
+    assert time.process_time() - started < 1.2
+
+
+def test_a_korean_line_whose_picture_cannot_be_measured_keeps_its_text_as_read():
+    picture = np.stack([_hangul_line("그날 밤 무슨 일이", 0.25)] * 3, axis=-1)
+    assert hangul_spaces.spaced("그날밤 무슨일이", picture) == "그날밤 무슨일이"
