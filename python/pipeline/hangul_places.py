@@ -38,11 +38,12 @@ REFINE = 0.2
 # Below this match a syllable is not where the line's ink is: the reading does not fit the line.
 MIN_MATCH = 0.5
 # Matching costs grow with the syllables of a line and steeply with its square; past these the ink's
-# cells place the syllables, whose word gaps are wide enough in pixels there. Below MIN_SQUARE a
-# drawing's place is about as uncertain as a word gap is wide.
+# cells place the syllables, whose word gaps are wide enough in pixels there. Below MIN_SQUARE a word
+# gap is a pixel or less: drawings matched over grain still told gaps down to squares of 13 pixels
+# better than the cells did, and smaller type is left to the cells as before.
 MAX_SYLLABLES = 40
 MAX_SQUARE = 48
-MIN_SQUARE = 18
+MIN_SQUARE = 12
 
 _drawing_lock = threading.Lock()
 
