@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { afterFirstPaint } from '../ui/afterFirstPaint';
+import { afterNextPaint } from '../ui/afterNextPaint';
 import { buttonClass } from '../ui/Button';
 import { loadOnce } from '../ui/loadOnce';
 
@@ -48,7 +48,7 @@ export function deferredHeaderMenu(load: () => Promise<MenuCode>) {
     }, []);
 
     useEffect(() => {
-      if (!menuCode.current()) afterFirstPaint(() => void menuCode.load().then(take, ignore));
+      if (!menuCode.current()) afterNextPaint(() => void menuCode.load().then(take, ignore));
     }, [take]);
 
     if (loaded) return <loaded.code.HeaderMenuPopup {...props} defaultOpen={loaded.open} focusTrigger={loaded.focus} />;

@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
-import { afterFirstPaint } from './afterFirstPaint';
+import { afterNextPaint } from './afterNextPaint';
 import { loadOnce } from './loadOnce';
 
 export interface ConfirmRequest {
@@ -54,7 +54,7 @@ export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
     );
 
     useEffect(() => {
-      if (!dialogCode.current()) afterFirstPaint(() => void dialogCode.load().then(setCode, () => undefined));
+      if (!dialogCode.current()) afterNextPaint(() => void dialogCode.load().then(setCode, () => undefined));
     }, []);
 
     return (

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { pageImageSettled } from '../../editor/canvas/warmup';
+import { afterNextPaint } from '../../ui/afterNextPaint';
 
 // A picture that has not come by then (a stalled read) keeps the panels waiting no longer.
 const PICTURE_WAIT_MS = 1500;
@@ -13,7 +14,7 @@ export function usePagePainted(ready: boolean): boolean {
     if (!ready || painted) return undefined;
     let current = true;
     const cap = new Promise<void>((resolve) => setTimeout(resolve, PICTURE_WAIT_MS));
-    void Promise.race([pageImageSettled(), cap]).then(() => requestAnimationFrame(() => setTimeout(() => current && setPainted(true))));
+    void Promise.race([pageImageSettled(), cap]).then(() => afterNextPaint(() => current && setPainted(true)));
     return () => {
       current = false;
     };
