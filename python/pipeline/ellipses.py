@@ -45,7 +45,7 @@ def with_ellipses(words, image):
     # As sure as the words beside it, so that the dots neither make nor break the line's reading.
     conf = sum(word.conf for word in result) / len(result)
     for run, count in runs:
-        ellipsis = Word("…" * math.ceil(count / 3), conf, run)
+        ellipsis = Word(_ellipses(count), conf, run)
         at = next((index for index, word in enumerate(result) if word.box[0] >= run[2]), len(result))
         result.insert(at, ellipsis)
     return result
@@ -69,7 +69,7 @@ def in_characters(characters, ink):
     result = [c for c in characters if c not in dropped]
     for run, count in runs:
         at = next((index for index, c in enumerate(result) if c[1] >= run[2]), len(result))
-        result.insert(at, ("…" * math.ceil(count / 3), run[0], run[2]))
+        result.insert(at, (_ellipses(count), run[0], run[2]))
     return result
 
 
@@ -79,10 +79,15 @@ def _with_count(word, runs):
     if read is None:
         return word
     dots = sum(count for run, count in runs if _overlap(word.box, run) > 0)
-    wanted = math.ceil(dots / 3)
-    if wanted <= len(read.group()):
+    wanted = _ellipses(dots)
+    if len(wanted) <= len(read.group()):
         return word
-    return Word(word.text[:read.start()] + "…" * wanted + word.text[read.end():], word.conf, word.box, word.symbols)
+    return Word(word.text[:read.start()] + wanted + word.text[read.end():], word.conf, word.box, word.symbols)
+
+
+def _ellipses(dots):
+    """The "…" a run of this many dots stands for: three dots to one."""
+    return "…" * math.ceil(dots / 3)
 
 
 def _overlap(box, run):
