@@ -9,7 +9,8 @@
 //   QV_BENCH_ROUNDS (default 5), QV_BENCH_POLL_SECONDS (default 60), QV_BENCH_ONLY (rows to run:
 //   cold, inapp, drag, table, pipeline, window);
 //   QV_BENCH_TRACE=1 prints each cold open's requests and long tasks, QV_BENCH_PROFILE=1 its hottest
-//   functions and its main thread's traced events by self time (those of the open from inside the app too).
+//   functions and its main thread's traced events by self time (those of the open from inside the app too,
+//   and of the polled task table beside its floor's, with the commands the table sent).
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -377,8 +378,12 @@ async function taskTable(openPage, app) {
   await waitUntil(async () => (await invoke(page, 'list_translation_tasks', { limit: 500 })).every((task) => ['completed', 'failed'].includes(task.status)), 'the 200 tasks ended', { timeout: 300_000 });
   // Every poll of the list is a request; every change the table's rows take after one is a render.
   let polls = 0;
+  const commands = new Map();
   page.on('request', (request) => {
-    if (request.url().endsWith('/__shell/invoke') && JSON.parse(request.postData() ?? '{}').cmd === 'list_translation_tasks') polls++;
+    if (!request.url().endsWith('/__shell/invoke')) return;
+    const { cmd } = JSON.parse(request.postData() ?? '{}');
+    commands.set(cmd, (commands.get(cmd) ?? 0) + 1);
+    if (cmd === 'list_translation_tasks') polls++;
   });
   await page.goto(new URL('?section=tasks', app.base).href);
   await page.waitForLoadState('networkidle');
@@ -404,10 +409,18 @@ async function taskTable(openPage, app) {
     return { read };
   };
   const [ours, base] = [await cpu(page), await cpu(blank)];
+  const [profiledOurs, profiledBase] = [await profile(context, page), await profile(context, blank)];
+  const traced = await traceOpen(context.browser(), page);
+  commands.clear();
   const [ours0, base0] = [await ours.read(), await base.read()];
   await new Promise((r) => setTimeout(r, POLL_SECONDS * 1000));
+  const [ours1, base1] = [await ours.read(), await base.read()];
+  if (process.env.QV_BENCH_PROFILE) console.log('task table commands while polled:', Object.fromEntries(commands));
+  await traced?.summary('task table');
+  await profiledOurs?.print('task table');
+  await profiledBase?.print('task table floor');
   const perMinute = (value) => (value * 1000 * 60) / POLL_SECONDS;
-  row('task table, 200 tasks polled: CPU per minute', perMinute((await ours.read()) - ours0), perMinute((await base.read()) - base0), 'ms');
+  row('task table, 200 tasks polled: CPU per minute', perMinute(ours1 - ours0), perMinute(base1 - base0), 'ms');
   const unchanged = polls - polls0;
   if (unchanged === 0) throw new Error('the task table did not poll');
   row(`task table: renders per unchanged poll (${unchanged})`, (await page.evaluate(() => window.__renders)) / unchanged, 0, '');
