@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { afterNextPaint } from '../ui/afterNextPaint';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { buttonClass } from '../ui/Button';
 import { loadOnce } from '../ui/loadOnce';
+import { useLoadAfterPaint } from '../ui/useLoadAfterPaint';
 
 export interface HeaderMenuChoice {
   key: string;
@@ -47,9 +47,7 @@ export function deferredHeaderMenu(load: () => Promise<MenuCode>) {
       if (button) setLoaded({ code, open: clicked.current, focus: button === document.activeElement });
     }, []);
 
-    useEffect(() => {
-      if (!menuCode.current()) afterNextPaint(() => void menuCode.load().then(take, ignore));
-    }, [take]);
+    useLoadAfterPaint(menuCode, take);
 
     if (loaded) return <loaded.code.HeaderMenuPopup {...props} defaultOpen={loaded.open} focusTrigger={loaded.focus} />;
     return (

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
-import { afterNextPaint } from './afterNextPaint';
 import { loadOnce } from './loadOnce';
+import { useLoadAfterPaint } from './useLoadAfterPaint';
 
 export interface ConfirmRequest {
   title: string;
@@ -53,9 +53,7 @@ export function deferredConfirmDialog(load: () => Promise<ConfirmDialogCode>) {
       [settle],
     );
 
-    useEffect(() => {
-      if (!dialogCode.current()) afterNextPaint(() => void dialogCode.load().then(setCode, () => undefined));
-    }, []);
+    useLoadAfterPaint(dialogCode, setCode);
 
     return (
       <ConfirmContext.Provider value={ask}>
