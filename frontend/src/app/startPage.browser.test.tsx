@@ -1,6 +1,7 @@
 import { afterEach, expect, it } from 'vitest';
 import { logoFile } from '../chrome/Logo';
-import { initialUiLanguage } from '../i18n';
+import i18n, { initI18n, initialUiLanguage } from '../i18n';
+import { LOCAL_SETTINGS } from '../settings/localSettings';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { startPage } from './startPage';
 
@@ -24,4 +25,23 @@ it('asks the gate and fetches the logo of the theme and language before the firs
   held[0].answer(INSTALLED);
   await expect.poll(() => done).toBe(true);
   expect(shell.callsOf('get_runtime_setup_state')).toHaveLength(1);
+});
+
+it('starts in the stored theme and language: the texts and the theme are in before the first render', async () => {
+  shell = installFakeShell();
+  localStorage.setItem(LOCAL_SETTINGS.theme.key, 'dark');
+  localStorage.setItem(LOCAL_SETTINGS.language.key, 'ja-JP');
+  try {
+    await startPage(0);
+    expect(document.documentElement.classList.contains('dark')).toBe(true);
+    expect(document.documentElement.lang).toBe('ja-JP');
+    expect(i18n.language).toBe('ja-JP');
+    expect(i18n.t('app.title')).toBe('岚舟翻訳');
+    const logo = new URL(logoFile('dark', 'ja-JP'), document.baseURI).href;
+    await expect.poll(() => performance.getEntriesByType('resource').map((entry) => entry.name)).toContain(logo);
+  } finally {
+    localStorage.clear();
+    document.documentElement.classList.remove('dark');
+    await initI18n('zh-CN');
+  }
 });
