@@ -19,6 +19,7 @@ import { applyTextDefaults, loadCatalogueLater, normalizeFonts } from './pageTex
 import { dialogOpen, isTypingTarget, shortcutFor } from './shortcuts';
 import { waitForArea } from './waitForArea';
 import { watchArea } from './watchArea';
+import { whenIdle } from '../../ui/whenIdle';
 
 // One per editor view: owns the scene of the open project, its history and the clipboard, and applies
 // every action in one place together with its undo policy.
@@ -89,6 +90,7 @@ export class EditorController {
     scene.rearmHitTesting();
     this.store.update({ ready: true, zoomMode: 'auto', zoomScale: scene.scale() });
 
+    whenIdle(() => current() && scene.warmSelection());
     await loadCatalogueLater(scene, fonts, current);
   }
 
