@@ -1,4 +1,5 @@
 import { naturalSize } from '../canvas/naturalSize';
+import { pageImageSettled } from '../canvas/warmup';
 import { PageScene, type ExportFormat } from '../canvas/pageScene';
 import type { Theme } from '../canvas/pageStyle';
 import type { ZoomMode } from '../canvas/zoomFit';
@@ -90,7 +91,8 @@ export class EditorController {
     scene.rearmHitTesting();
     this.store.update({ ready: true, zoomMode: 'auto', zoomScale: scene.scale() });
 
-    whenIdle(() => current() && scene.warmSelection());
+    // After the page's picture, as the open's own work is done.
+    void pageImageSettled().then(() => whenIdle(() => current() && scene.warmSelection()));
     await loadCatalogueLater(scene, fonts, current);
   }
 
