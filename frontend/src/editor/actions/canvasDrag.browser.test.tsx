@@ -97,10 +97,12 @@ describe('the selection tools built while the page is idle', () => {
     let heard = 0;
     editor.controller.store.subscribe(() => (heard += 1));
     const index = editor.controller.store.get().history.index;
+    const json = JSON.stringify(editor.scene().pageJson());
     expect(idle.length).toBeGreaterThan(0);
     runIdle();
     await afterPaint();
     expect(editor.scene().selected()).toBeUndefined();
+    expect(JSON.stringify(editor.scene().pageJson())).toBe(json);
     expect(heard).toBe(0);
     expect(editor.controller.store.get().history.index).toBe(index);
     await dragText({ x: 60, y: 40 });
