@@ -73,6 +73,27 @@ describe('a text box dragged on the canvas', () => {
   });
 });
 
+describe('keys right after a press on the canvas', () => {
+  it('delete removes the element just pressed, before the panels have shown it', async () => {
+    await editor.controller.dispatch('addText', 'other', { fontSize: 60, fill: '#111827', name: 'other' });
+    const otherId = editor.controller.store.get().layers[0].id;
+    await editor.controller.dispatch('updateSelectedElement', { x: 0, y: 0 }, otherId);
+    await editor.controller.dispatch('selectLayer', otherId);
+    render(<EditorPanels editor={editor} />);
+    await expect.element(page.getByRole('textbox', { name: '内容' })).toHaveValue('other');
+    const { x, y } = textMiddle();
+    const { left, top } = editor.container.getBoundingClientRect();
+    const at = { clientX: left + x, clientY: top + y, bubbles: true, pointerId: 1, isPrimary: true, button: 0 };
+    const canvas = editor.container.querySelector('canvas')!;
+    // The press, its release and the key in one task: no paint between them.
+    canvas.dispatchEvent(new PointerEvent('pointerdown', { ...at, buttons: 1 }));
+    canvas.dispatchEvent(new PointerEvent('pointerup', at));
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true }));
+    await vi.waitFor(() => expect(editor.scene().find(textId)).toBeUndefined());
+    expect(editor.scene().find(otherId)).toBeDefined();
+  });
+});
+
 describe('the selection tools built while the page is idle', () => {
   // The page's idle callbacks are held and run when the test says.
   let idle: (() => void)[];
