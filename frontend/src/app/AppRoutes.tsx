@@ -2,9 +2,9 @@ import { lazy, Suspense, useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Route, Routes } from 'react-router';
 import { desktopShell } from '../backend/shell';
-import { loadCanvasLibrary } from '../editor/canvas/warmup';
-import { startEditorLoad } from '../editor/project/earlyLoad';
+import { loadEditorCode, startEditorLoad } from '../editor/project/earlyLoad';
 import { syncWindowTitle } from '../chrome/languageSync';
+import { whenIdle } from '../ui/whenIdle';
 import { MainLayout } from './MainLayout';
 
 // The editor and its panels, and the task page, are chunks of their own, so the first paint of the
@@ -19,10 +19,13 @@ const editorProjectId = (() => {
     return undefined;
   }
 })();
+const warmEditor = () => {
+  loadEditorPage().catch(() => undefined);
+  loadEditorCode();
+};
 if (editorProjectId) {
   startEditorLoad(editorProjectId, desktopShell()?.assetBase ?? '');
-  loadEditorPage().catch(() => undefined);
-  loadCanvasLibrary().catch(() => undefined);
+  warmEditor();
 }
 const EditorPage = lazy(() => loadEditorPage().then((module) => ({ default: module.EditorPage })));
 const TaskPage = lazy(() => import('../views/task/TaskPage').then((module) => ({ default: module.TaskPage })));
@@ -33,6 +36,9 @@ export function AppRoutes() {
   useEffect(() => {
     void syncWindowTitle(language);
   }, [language]);
+  // Opened elsewhere, the app loads the editor's code once its first view is up and the webview idle,
+  // so that opening a page from inside the app waits only for the page.
+  useEffect(() => whenIdle(warmEditor), []);
 
   // The task page waits for its chunk in the one boundary that is already shown: a navigation keeps the
   // view it leaves until the page is in, where a boundary of its own would blank the window meanwhile.

@@ -182,6 +182,43 @@ async function profile(context, page) {
   };
 }
 
+// A trace's complete events of the page's renderer main thread, in order: the thread that ran the
+// page's scripts (the browser's own pages have threads too).
+function pageMainThread(trace, page) {
+  const { traceEvents } = JSON.parse(trace.toString());
+  const mains = new Set(traceEvents.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
+  const byThread = new Map();
+  for (const e of traceEvents) {
+    const key = `${e.pid}:${e.tid}`;
+    if (e.ph !== 'X' || !mains.has(key)) continue;
+    if (!byThread.has(key)) byThread.set(key, []);
+    byThread.get(key).push(e);
+  }
+  const origin = new URL(page.url()).origin;
+  const ranPage = (list) => list.some((e) => String(e.args?.data?.url ?? '').startsWith(origin));
+  const events = [...byThread.values()].filter(ranPage).sort((a, b) => b.length - a.length)[0] ?? [];
+  return events.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+}
+
+// With QV_BENCH_PROFILE, traces a page's main thread while the pointer drags; done() answers the CPU
+// time of the task that handled the press and of the one that handled the release, in ms.
+async function traceDragTasks(browser, page) {
+  if (!process.env.QV_BENCH_PROFILE) return undefined;
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  return {
+    async done() {
+      const events = pageMainThread(await browser.stopTracing(), page);
+      const tasks = events.filter((e) => e.name === 'RunTask');
+      const cpu = (type) => {
+        const dispatch = events.find((e) => e.name === 'EventDispatch' && e.args?.data?.type === type);
+        const task = dispatch && tasks.findLast((t) => t.ts <= dispatch.ts && dispatch.ts < t.ts + t.dur);
+        return task ? (task.tdur ?? task.dur) / 1000 : NaN;
+      };
+      return { press: cpu('pointerdown'), release: cpu('pointerup') };
+    },
+  };
+}
+
 // With QV_BENCH_PROFILE, traces a page's open; summary() shows the page's renderer main thread's
 // events by self time (layout, style, paint, script per file, GC) up to the moment it is called.
 async function traceOpen(browser, page) {
@@ -189,20 +226,7 @@ async function traceOpen(browser, page) {
   await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'blink.user_timing'] });
   return {
     async summary(side) {
-      const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
-      const mains = new Set(traceEvents.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
-      const byThread = new Map();
-      for (const e of traceEvents) {
-        const key = `${e.pid}:${e.tid}`;
-        if (e.ph !== 'X' || !mains.has(key)) continue;
-        if (!byThread.has(key)) byThread.set(key, []);
-        byThread.get(key).push(e);
-      }
-      // The page's own thread: the one that ran its scripts (the browser's own pages have threads too).
-      const origin = new URL(page.url()).origin;
-      const ranPage = (list) => list.some((e) => String(e.args?.data?.url ?? '').startsWith(origin));
-      const events = [...byThread.values()].filter(ranPage).sort((a, b) => b.length - a.length)[0] ?? [];
-      events.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+      const events = pageMainThread(await browser.stopTracing(), page);
       const self = new Map();
       const stack = [];
       const label = (e) => {
@@ -339,6 +363,8 @@ async function dragFrames(page, from) {
 async function drag(browser, app, projectId, floor) {
   const ours = [];
   const base = [];
+  const oursTasks = [];
+  const baseTasks = [];
   for (let i = 0; i < Math.min(ROUNDS, 3); i++) {
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
@@ -349,7 +375,9 @@ async function drag(browser, app, projectId, floor) {
       await page.waitForFunction(() => document.fonts.check('16px "Long Cang"', '龙') && document.fonts.status === 'loaded', null, { timeout: 120_000 });
       await page.waitForTimeout(1000);
       const box = await page.getByTestId('editor-canvas').boundingBox();
+      const traced = await traceDragTasks(browser, page);
       ours.push(await dragFrames(page, { x: box.x + box.width / 2, y: box.y + box.height / 2 }));
+      oursTasks.push(await traced?.done());
       await context.close();
     }
     {
@@ -358,12 +386,17 @@ async function drag(browser, app, projectId, floor) {
       await page.goto(`${floor.url}?build=now`);
       await readyAt(page, { built: 'floor' });
       await page.waitForTimeout(1000);
+      const traced = await traceDragTasks(browser, page);
       base.push(await dragFrames(page, { x: 640, y: 400 }));
+      baseTasks.push(await traced?.done());
       await context.close();
     }
   }
   row('drag a text box 3 s: updates/s', median(ours.map((r) => r.perSecond)), median(base.map((r) => r.perSecond)), '/s');
   row('drag a text box 3 s: worst frame', median(ours.map((r) => r.worst)), median(base.map((r) => r.worst)), 'ms');
+  if (process.env.QV_BENCH_PROFILE) {
+    for (const end of ['press', 'release']) row(`drag: CPU of the ${end}'s task`, median(oursTasks.map((t) => t[end])), median(baseTasks.map((t) => t[end])), 'ms');
+  }
 }
 
 // The renderer's CPU time per minute while the task table polls 200 tasks, against a bare page

@@ -57,3 +57,42 @@ test('an editor loads only its page faces before the page shows, and the catalog
   assert.equal(requested.filter((url) => url.includes('inpainted.png')).length, 1, requested.join('\n'));
   await context.close();
 });
+
+test('an app opened elsewhere loads the editor’s code while idle: an editor opened then asks for none of it', async () => {
+  const { context, page } = await env.openPage({ viewport: { width: 1400, height: 900 } });
+  const editorCode = /^(EditorPage|leaferModules|editor\.esm\.min|warmPageFonts)-.*\.js$/;
+  // The page's own record of what it asked for, from its start.
+  const loaded = () => page.evaluate((pattern) => performance.getEntriesByType('resource').map((e) => decodeURIComponent(new URL(e.name).pathname).split('/').pop()).filter((file) => new RegExp(pattern).test(file)), editorCode.source);
+  await waitUntil(async () => (await loaded()).length === 4, 'the editor’s code loaded while idle', { timeout: 15_000 });
+  const before = await loaded();
+  await page.evaluate((id) => {
+    const entry = { usr: null, key: 'editor', idx: 1 };
+    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
+    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
+  }, project.id);
+  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
+  assert.deepEqual(await loaded(), before);
+  await context.close();
+});
+
+test('the editor’s code failing to load while idle leaves the app as it was, and a later open loads it again', async () => {
+  const canvasCode = (url) => /\/(leaferModules|editor\.esm\.min)-[^/]*\.js$/.test(decodeURIComponent(url.pathname));
+  let failed = 0;
+  const offline = async (route) => {
+    failed += 1;
+    await route.abort('internetdisconnected');
+  };
+  const { context, page } = await env.openPage({ viewport: { width: 1400, height: 900 }, beforeLoad: (pageContext) => pageContext.route(canvasCode, offline) });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await waitUntil(async () => failed > 0, 'the idle load asked for the canvas code', { timeout: 15_000 });
+  await context.unroute(canvasCode, offline);
+  await page.evaluate((id) => {
+    const entry = { usr: null, key: 'editor', idx: 1 };
+    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
+    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
+  }, project.id);
+  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -1,4 +1,5 @@
 import { naturalSize } from '../canvas/naturalSize';
+import { pageImageSettled } from '../canvas/warmup';
 import { PageScene, type ExportFormat } from '../canvas/pageScene';
 import type { Theme } from '../canvas/pageStyle';
 import type { ZoomMode } from '../canvas/zoomFit';
@@ -19,6 +20,7 @@ import { applyTextDefaults, loadCatalogueLater, normalizeFonts } from './pageTex
 import { dialogOpen, isTypingTarget, shortcutFor } from './shortcuts';
 import { waitForArea } from './waitForArea';
 import { watchArea } from './watchArea';
+import { whenIdle } from '../../ui/whenIdle';
 
 // One per editor view: owns the scene of the open project, its history and the clipboard, and applies
 // every action in one place together with its undo policy.
@@ -89,6 +91,8 @@ export class EditorController {
     scene.rearmHitTesting();
     this.store.update({ ready: true, zoomMode: 'auto', zoomScale: scene.scale() });
 
+    // After the page's picture, as the open's own work is done.
+    void pageImageSettled().then(() => whenIdle(() => current() && scene.warmSelection()));
     await loadCatalogueLater(scene, fonts, current);
   }
 

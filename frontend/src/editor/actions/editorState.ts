@@ -1,3 +1,4 @@
+import { afterNextPaint } from '../../ui/afterNextPaint';
 import type { ZoomMode } from '../canvas/zoomFit';
 import { canRedo, canUndo, EMPTY_HISTORY, type History } from './history';
 import type { LayerEntry } from '../model/layers';
@@ -40,6 +41,7 @@ export class EditorStore {
   private state = INITIAL_EDITOR_STATE;
   private readonly listeners = new Set<() => void>();
   private onCanvas = 0;
+  private heardAfterPaint = false;
 
   get = (): EditorState => this.state;
 
@@ -48,10 +50,24 @@ export class EditorStore {
     return () => this.listeners.delete(listener);
   };
 
+  // The state changes at once. A change from the canvas is heard after the canvas's coming paint,
+  // once for all made before it: rendered in the press's or the release's task, the panels held the
+  // frame that shows the selection or the drop. Any other change is heard at once, with all before it.
   update(patch: Partial<EditorState>): void {
     const next = { ...this.state, ...patch, changedOnCanvas: this.onCanvas > 0 };
     if (patch.history) Object.assign(next, { canUndo: canUndo(patch.history), canRedo: canRedo(patch.history) });
     this.state = next;
+    if (!next.changedOnCanvas) this.notify();
+    else if (!this.heardAfterPaint) {
+      this.heardAfterPaint = true;
+      afterNextPaint(() => {
+        this.heardAfterPaint = false;
+        this.notify();
+      });
+    }
+  }
+
+  private notify(): void {
     this.listeners.forEach((listener) => listener());
   }
 

@@ -3,6 +3,7 @@ import type { PageScene } from '../canvas/pageScene';
 import { pageImageSettled } from '../canvas/warmup';
 import { TEXT_DEFAULTS } from '../model/elements';
 import type { FontRules } from './fontRules';
+import { whenIdle } from '../../ui/whenIdle';
 
 function walkTexts(node: IUI, visit: (text: IText) => void): void {
   if (node.tag === 'Text') visit(node as IText);
@@ -27,12 +28,6 @@ export function normalizeFonts(scene: PageScene, fonts: FontRules, load = true):
       if (load) void fonts.ensureLoaded(id);
     }
   });
-}
-
-// WebKitGTK has no idle callback; a pause after the first paint serves there.
-function whenIdle(work: () => void): void {
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(work, { timeout: 5000 });
-  else setTimeout(work, 1500);
 }
 
 // The rest of the catalogue follows once the page and its picture are in and the webview is idle;

@@ -30,6 +30,7 @@ export class PageScene {
   // The ruler's code is loaded when rulers are first shown; they are off by default.
   private ruler?: Ruler | Promise<Ruler | undefined>;
   private destroyed = false;
+  private warming = false;
 
   private constructor(
     private readonly lib: Lib,
@@ -109,6 +110,25 @@ export class PageScene {
     else this.editor.cancel();
   }
 
+  // The library builds its edit tool on the first selection and its hit canvas on the first hit test:
+  // done once while the page is idle, the user's first press finds them made. A selection made by then
+  // is left as it is; no one hears of this one.
+  warmSelection(): void {
+    const { editor } = this;
+    const node = this.children().find((child) => child.editable && !child.locked);
+    if (!node || editor.list.length > 0 || editor.innerEditing) return;
+    const box = node.worldBoxBounds;
+    this.app.tree.pick({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
+    this.warming = true;
+    try {
+      editor.select(node);
+      editor.cancel();
+    } finally {
+      this.warming = false;
+    }
+    this.rearmHitTesting();
+  }
+
   isEditingText(): boolean {
     return this.editor.innerEditing === true;
   }
@@ -127,7 +147,7 @@ export class PageScene {
   listen(listener: SceneListener): void {
     const { EditorEvent, InnerEditorEvent, DragEvent } = this.lib;
     const editor = this.editor;
-    editor.on(EditorEvent.SELECT, () => listener.selectionChanged());
+    editor.on(EditorEvent.SELECT, () => this.warming || listener.selectionChanged());
     editor.on(InnerEditorEvent.CLOSE, () => listener.innerEditorClosed());
     editor.on(DragEvent.START, (e: { target?: { direction?: number; pointType?: string } }) => {
       const point = e.target;

@@ -1,4 +1,4 @@
-import { warmPageImage } from '../canvas/warmup';
+import { loadCanvasLibrary, warmPageImage } from '../canvas/warmup';
 import { loadEditorProject, type LoadedProject } from './loadProject';
 
 // A page load on an editor's address reads its project at once, before the start-up gate is
@@ -10,8 +10,7 @@ let early: { projectId: string; assetBase: string; result: Promise<LoadedProject
 // busy main thread) before the first face's request.
 function load(projectId: string | undefined, assetBase: string): Promise<LoadedProject> {
   const result = loadEditorProject(projectId, assetBase, warmPageImage);
-  const fontCode = import('../actions/warmPageFonts');
-  fontCode.catch(() => undefined);
+  const fontCode = loadFontCode();
   void result.then(async (loaded) => {
     if (loaded.kind !== 'loaded') return;
     warmPageImage(loaded.input.imageUrl);
@@ -31,4 +30,17 @@ export function editorLoad(projectId: string | undefined, assetBase: string): Pr
   early = undefined;
   if (taken && taken.projectId === projectId && taken.assetBase === assetBase) return taken.result;
   return load(projectId, assetBase);
+}
+
+const loadFontCode = () => {
+  const code = import('../actions/warmPageFonts');
+  code.catch(() => undefined);
+  return code;
+};
+
+// The code an open needs before it can show its page, the canvas library's and the faces' loader,
+// asked for ahead of any open: an open from inside the running app then waits for none of it.
+export function loadEditorCode(): void {
+  loadFontCode();
+  loadCanvasLibrary().catch(() => undefined);
 }
