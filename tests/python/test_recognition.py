@@ -659,6 +659,28 @@ def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser,
     assert full_width_punctuation(found["text"]) == expected
 
 
+@pytest.mark.parametrize("kind,seed,box,characters", [
+    ("hand-lettered", 2, (1019, 894, 1297, 929), "那天晚上發生了什麼"),  # the line's last characters
+    ("sizes over noise", 2, (1005, 832, 1287, 895), "與此同時"),  # over grain
+    # Grain's strokes read surely at a line's start are not its reading ("說人是風十s").
+    ("sizes over noise", 2, (1113, 257, 1217, 287), "暴風雨"),
+    # Nor are they after a mark alone ("【當及3").
+    ("captions", 15, (1118, 592, 1208, 619), ""),
+])
+def test_traditional_chinese_characters_read_surely_count_after_a_word_read_as_it_stands(recogniser, kind, seed,
+                                                                                       box, characters):
+    # The lines as the detector boxes them on these pages, grown to their closing characters.
+    from comic_pages import make_comic_page
+    from pipeline.detected_lines import _read_line
+    from pipeline.text_detector import Line
+
+    x0, y0, x1, y1 = box
+    line = Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.99)
+    found = _read_line(make_comic_page("cht", kind, seed).image, line, "cht", None, recogniser.lend_engine,
+                       "chi_tra", "chi_tra_vert")
+    assert "".join(char for char in found["text"] if char.isalpha()) == characters
+
+
 @pytest.mark.parametrize("seed, line, marks, expected", [
     # The detector's box stops before the ellipsis and boxes its dots apart; cut short, 古 reads as 占.
     (2, (277, 310, 478, 354), (469, 322, 520, 339), "古い港では……"),
