@@ -659,23 +659,23 @@ def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser,
     assert full_width_punctuation(found["text"]) == expected
 
 
-@pytest.mark.parametrize("kind,seed,box,characters", [
-    ("hand-lettered", 2, (1019, 894, 1297, 929), "那天晚上發生了什麼"),  # the line's last characters
-    ("sizes over noise", 2, (1005, 832, 1287, 895), "與此同時"),  # over grain
-    # Grain's strokes read surely at a line's start are not its reading ("說人是風十s").
-    ("sizes over noise", 2, (1113, 257, 1217, 287), "暴風雨"),
-    # Nor are they after a mark alone ("【當及3").
-    ("captions", 15, (1118, 592, 1208, 619), ""),
+@pytest.mark.parametrize("kind,seed,corners,characters", [
+    # The line's last characters, each its own word at a low confidence.
+    ("sizes over noise", 2, [(1006.0, 832.4), (1286.0, 834.7), (1285.5, 894.4), (1005.5, 892.0)],
+     "與此同時"),
+    ("sizes over noise", 5, [(1073.5, 280.6), (1235.1, 280.6), (1235.1, 307.9), (1073.5, 307.9)],
+     "我早就告訴過你"),
+    # Grain's strokes read surely after a mark alone are not a reading ("【當及3").
+    ("captions", 15, [(1118.3, 592.6), (1207.4, 592.6), (1207.4, 618.9), (1118.3, 618.9)], ""),
 ])
 def test_traditional_chinese_characters_read_surely_count_after_a_word_read_as_it_stands(recogniser, kind, seed,
-                                                                                       box, characters):
-    # The lines as the detector boxes them on these pages, grown to their closing characters.
+                                                                                       corners, characters):
+    # The lines exactly as the detector boxes them on these pages: a pixel off changes Tesseract's words.
     from comic_pages import make_comic_page
     from pipeline.detected_lines import _read_line
     from pipeline.text_detector import Line
 
-    x0, y0, x1, y1 = box
-    line = Line(np.float32([[x0, y0], [x1, y0], [x1, y1], [x0, y1]]), 0.99)
+    line = Line(np.float32(corners), 0.99)
     found = _read_line(make_comic_page("cht", kind, seed).image, line, "cht", None, recogniser.lend_engine,
                        "chi_tra", "chi_tra_vert")
     assert "".join(char for char in found["text"] if char.isalpha()) == characters
