@@ -449,6 +449,25 @@ def test_a_word_of_sure_cjk_symbols_counts_whatever_its_own_confidence(symbols, 
     assert (_by_symbols(word, marks_alone=marks_alone).conf >= MIN_WORD_CONFIDENCE) == kept
 
 
+@pytest.mark.parametrize("words, kept", [
+    ([], ""),
+    ([("說", 20.0, 90.0), ("人", 25.0, 88.0)], ""),      # sure strokes with no word read before them
+    ([("【", 90.0, 90.0), ("當", 20.0, 90.0)], "【"),    # read before them is a mark alone
+    ([("OK", 90.0, 90.0), ("當", 20.0, 90.0)], "OK"),    # ... or Latin letters
+    ([("我們", 90.0, 92.0), ("在", 22.0, 95.0), ("舊", 30.0, 88.0)], "我們在舊"),
+    ([("我們", 90.0, 92.0), ("s", 26.0, 89.0), ("。", 30.0, 95.0)], "我們"),    # a Latin guess, a mark
+    ([("我們", 90.0, 92.0), ("在", 22.0, 70.0)], "我們"),  # unsure
+])
+def test_a_doubted_traditional_chinese_word_counts_by_its_sure_characters_only_after_a_read_one(words, kept):
+    from pipeline.detected_lines import MIN_WORD_CONFIDENCE, _by_symbols_after_read
+    from pipeline.tesseract_api import Symbol, Word
+
+    box = (0, 0, 10, 10)
+    line = [Word(text, conf, box, [Symbol(char, symbol_conf, box) for char in text])
+            for text, conf, symbol_conf in words]
+    assert "".join(word.text for word in _by_symbols_after_read(line) if word.conf >= MIN_WORD_CONFIDENCE) == kept
+
+
 def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
     from pipeline.text_columns import column_reach
 
