@@ -31,6 +31,10 @@ SURE_SYMBOL = 80.0
 # word confidence of its own that can fall far below its symbols' (a rare kanji first, the last
 # characters of a line): their words count by their symbols.
 SURE_SYMBOL_LANGUAGES = ("jp",)
+# Languages whose lines Tesseract reads so too, but where such a word counts only after a word read as it
+# stands with a character of its own: over grain, traditional Chinese lines begin with strokes read
+# surely as characters ("說 人 是"), and a line of them alone reads as a decoration's.
+SURE_AFTER_READ_LANGUAGES = ("cht",)
 # A line the detector is this sure of is text even when it reads poorly (a rare character): it is kept
 # as a weak line, whose ink goes with the block it joins; alone it is dropped.
 SURE_DETECTION = 0.9
@@ -300,9 +304,10 @@ def _read_line(rgb, line, code, reader, tesseract, horizontal_model, vertical_mo
             fill = cv2.cvtColor(np.where(outlined[2], 0, 255).astype(np.uint8), cv2.COLOR_GRAY2RGB)
             text, conf = _surer(_learned_read(reader, fill, outlined[2], margin, code), (text, conf))
     else:
+        after_read = code in SURE_AFTER_READ_LANGUAGES
         text, conf, filled = _tesseract_read(contrast, dark, light, vertical, margin, tesseract,
                                              vertical_model if vertical else horizontal_model,
-                                             sure_symbols=not vertical and code in SURE_SYMBOL_LANGUAGES)
+                                             not vertical and (code in SURE_SYMBOL_LANGUAGES or after_read), after_read)
         if filled is not None:
             polarity, outlined = filled[0], filled
         if vertical:
@@ -373,9 +378,9 @@ def _calibrated(contrast):
     return contrast
 
 
-def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model, sure_symbols=False):
-    """(text, confidence, the outlined fill's finding when read from it, else None); sure_symbols as
-    for _tesseract_words."""
+def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model, sure_symbols=False, after_read=False):
+    """(text, confidence, the outlined fill's finding when read from it, else None); sure_symbols and
+    after_read as for _tesseract_words."""
     candidates = ["any"]
     if min(dark, light) > 0.2:
         # Outlined text: the fill alone (the side with fewer pixels) usually reads best.
@@ -394,7 +399,7 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model, s
         image = own_strokes(image, vertical, margin)
         # A white margin lets the recogniser see where the line begins and ends.
         image = cv2.copyMakeBorder(image, 8, 8, 8, 8, cv2.BORDER_CONSTANT, value=255)
-        text, conf = _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols)
+        text, conf = _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols, after_read=after_read)
         if not text:
             continue
         score = conf * len(text)
@@ -450,14 +455,15 @@ def _column_reading(upright, text, conf, cells, laid_first=False):
                                               laid_first and reading is not laid, -reading[1]))
 
 
-def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False, places=None):
+def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False, places=None, after_read=False):
     """(text, confidence) of the words Tesseract reads clearly enough in a line picture. The engine
     is borrowed only while it reads: the pools are small and the Python work between reads is not.
     places: [left, right) of each character where the picture's characters were laid by us.
 
     With sure_symbols, a word of CJK characters or Hangul syllables each read surely counts at their
     confidence: in a column's characters laid in a row, and in a Japanese line, Tesseract gives such
-    words (嵐, 古い, う！ at a line's end) a low word confidence of their own."""
+    words (嵐, 古い, う！ at a line's end) a low word confidence of their own. With after_read too, only
+    such a word after one read as it stands does."""
     psms = [psm] if vertical else [psm, tesseract_api.PSM_RAW_LINE]
     for mode in psms:
         # The line's own layout analysis can take a line of heavy glyphs for a picture and find no
@@ -476,7 +482,8 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
         if sure_symbols:
             # In a line read whole, a mark alone read surely is as likely the model's guess at a
             # stroke, and would pass for the line's reading; in characters laid by us it is a cell's.
-            found = [_by_symbols(word, marks_alone=places is not None) for word in found]
+            found = _by_symbols_after_read(found) if after_read else [
+                _by_symbols(word, marks_alone=places is not None) for word in found]
         words = [word for word in found if word.conf >= MIN_WORD_CONFIDENCE and word.text.strip()]
         if words:
             conf = sum(word.conf * len(word.text) for word in words) / sum(len(word.text) for word in words)
@@ -496,6 +503,17 @@ def _boxed(words, places, height):
                                [tesseract_api.Symbol(symbol.text, symbol.conf, (left, 0, right, height))
                                 for symbol, (left, right) in zip(word.symbols, remaining)])
             for word in words]
+
+
+def _by_symbols_after_read(words):
+    """The words of a line read whole, each after a word read as it stands with a character of its own
+    at its least sure symbol's confidence as _by_symbols gives it."""
+    counted, read_before = [], False
+    for word in words:
+        read = word.conf >= MIN_WORD_CONFIDENCE and bool(word.text.strip())
+        counted.append(_by_symbols(word, marks_alone=False) if read_before else word)
+        read_before = read_before or (read and any(_stands_alone(char) for char in word.text))
+    return counted
 
 
 def _by_symbols(word, marks_alone=True):

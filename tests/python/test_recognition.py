@@ -449,6 +449,25 @@ def test_a_word_of_sure_cjk_symbols_counts_whatever_its_own_confidence(symbols, 
     assert (_by_symbols(word, marks_alone=marks_alone).conf >= MIN_WORD_CONFIDENCE) == kept
 
 
+@pytest.mark.parametrize("words, kept", [
+    ([], ""),
+    ([("說", 20.0, 90.0), ("人", 25.0, 88.0)], ""),      # sure strokes with no word read before them
+    ([("【", 90.0, 90.0), ("當", 20.0, 90.0)], "【"),    # read before them is a mark alone
+    ([("OK", 90.0, 90.0), ("當", 20.0, 90.0)], "OK"),    # ... or Latin letters
+    ([("我們", 90.0, 92.0), ("在", 22.0, 95.0), ("舊", 30.0, 88.0)], "我們在舊"),
+    ([("我們", 90.0, 92.0), ("s", 26.0, 89.0), ("。", 30.0, 95.0)], "我們"),    # a Latin guess, a mark
+    ([("我們", 90.0, 92.0), ("在", 22.0, 70.0)], "我們"),  # unsure
+])
+def test_a_doubted_traditional_chinese_word_counts_by_its_sure_characters_only_after_a_read_one(words, kept):
+    from pipeline.detected_lines import MIN_WORD_CONFIDENCE, _by_symbols_after_read
+    from pipeline.tesseract_api import Symbol, Word
+
+    box = (0, 0, 10, 10)
+    line = [Word(text, conf, box, [Symbol(char, symbol_conf, box) for char in text])
+            for text, conf, symbol_conf in words]
+    assert "".join(word.text for word in _by_symbols_after_read(line) if word.conf >= MIN_WORD_CONFIDENCE) == kept
+
+
 def test_a_columns_box_is_grown_to_the_characters_and_marks_it_stops_short_of():
     from pipeline.text_columns import column_reach
 
@@ -657,6 +676,28 @@ def test_japanese_characters_read_surely_count_in_a_word_read_weakly(recogniser,
     found = _read_line(make_comic_page("jp", kind, seed).image, line, "jp", None, recogniser.lend_engine, "jpn",
                        "jpn_vert")
     assert full_width_punctuation(found["text"]) == expected
+
+
+@pytest.mark.parametrize("kind,seed,corners,characters", [
+    # The line's last characters, each its own word at a low confidence.
+    ("sizes over noise", 2, [(1006.0, 832.4), (1286.0, 834.7), (1285.5, 894.4), (1005.5, 892.0)],
+     "與此同時"),
+    ("sizes over noise", 5, [(1073.5, 280.6), (1235.1, 280.6), (1235.1, 307.9), (1073.5, 307.9)],
+     "我早就告訴過你"),
+    # Grain's strokes read surely after a mark alone are not a reading ("【當及3").
+    ("captions", 15, [(1118.3, 592.6), (1207.4, 592.6), (1207.4, 618.9), (1118.3, 618.9)], ""),
+])
+def test_traditional_chinese_characters_read_surely_count_after_a_word_read_as_it_stands(recogniser, kind, seed,
+                                                                                       corners, characters):
+    # The lines exactly as the detector boxes them on these pages: a pixel off changes Tesseract's words.
+    from comic_pages import make_comic_page
+    from pipeline.detected_lines import _read_line
+    from pipeline.text_detector import Line
+
+    line = Line(np.float32(corners), 0.99)
+    found = _read_line(make_comic_page("cht", kind, seed).image, line, "cht", None, recogniser.lend_engine,
+                       "chi_tra", "chi_tra_vert")
+    assert "".join(char for char in found["text"] if char.isalpha()) == characters
 
 
 @pytest.mark.parametrize("seed, line, marks, expected", [
