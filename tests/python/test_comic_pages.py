@@ -236,6 +236,16 @@ def test_printed_lettering_is_read_in_words(learned, lang, kind, characters, wor
 
 
 @needs_models
+@pytest.mark.parametrize("seed", [1, 2])
+def test_hand_lettered_korean_keeps_its_word_spaces(learned, seed):
+    # Each syllable lettered at its own size, turned and raised, against word gaps of an eighth to a fifth of it.
+    page = make_comic_page("kor", "hand-lettered", seed)
+    blocks = learned.recognise(page.image, "kor")
+    found = [(b["box"], b["text"]) for b in blocks]
+    assert np.mean(page_scores.reading_words(page, found)[0]) >= 0.95, [b["text"] for b in blocks]
+
+
+@needs_models
 def test_outlined_captions_keep_their_colours(learned):
     page = make_comic_page("en", "captions")
     blocks = learned.recognise(page.image, "en")

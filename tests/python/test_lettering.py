@@ -3,6 +3,7 @@ angle, close vertical columns and their furigana."""
 
 import math
 import os
+import time
 
 import cv2
 import numpy as np
@@ -313,6 +314,51 @@ def test_korean_word_spaces_without_the_reference_faces_come_from_the_ink_cells(
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
 
 
+def _hand_lettered_hangul_line(text, word_gap, letters, size=32, tracking=0.0):
+    """A gray line picture of Korean lettered by hand: each syllable drawn at its own size from its pen
+    position, turned about its middle and raised, by the (scale, degrees, raise) of letters in turn."""
+    bold = NOTO_CJK.replace("Regular", "Bold")
+    face = ImageFont.truetype(bold, size, index=1)
+    image = Image.new("L", (int(len(text) * 1.2 * size) + 2 * size, 2 * size), 255)
+    x, drawn = size, 0
+    for char in text:
+        if char == " ":
+            x += word_gap * size
+            continue
+        scale, degrees, raised = letters[drawn % len(letters)]
+        drawn += 1
+        tile = Image.new("L", (2 * size, 2 * size), 0)
+        letter = ImageFont.truetype(bold, int(round(size * scale)), index=1)
+        ImageDraw.Draw(tile).text((size / 2, size / 2), char, font=letter, fill=255)
+        tile = tile.rotate(degrees, resample=Image.BICUBIC, center=(size, size))
+        image.paste(0, (int(x - size / 2), int(-raised * size)), tile)
+        x += face.getlength(char) + tracking * size
+    return np.asarray(image)
+
+
+GROWING = [(1.05, 0, 0), (0.95, 0, 0)]
+SHRINKING = [(0.95, 0, 0), (1.05, 0, 0)]
+TURNED = [(1.0, 4, 0.04), (1.0, -4, -0.04)]
+SIZED_AND_TURNED = [(1.05, 4, 0.04), (0.95, -4, -0.04), (1.0, 3, 0.0)]
+SMALL_LOW_BIG_HIGH = [(0.95, -4, 0.04), (1.05, 4, -0.04)]
+
+
+# A syllable drawn 5 % larger or smaller, turned 4 degrees or raised moves its ink by half a narrow
+# word gap: only its drawing matched at its own size and angle shows where its square is.
+@pytest.mark.parametrize("drawn,word_gap,letters,tracking", [
+    ("있었는지 아무도 몰라요.", 0.12, SHRINKING, -0.05),
+    ("폭풍이 다가오고 있어요.", 0.12, SHRINKING, 0.0),
+    ("내가 말했잖아요.", 0.12, GROWING, 0.0),
+    ("꽉 잡아요!", 0.12, TURNED, 0.0),
+    ("그럼 지금 바로 출발해요!", 0.12, SIZED_AND_TURNED, 0.0),
+    ("그럼 지금 바로 출발해요!", 0.15, SMALL_LOW_BIG_HIGH, 0.0),
+])
+def test_hand_lettered_korean_word_spaces_come_from_each_syllables_own_size_and_angle(
+        drawn, word_gap, letters, tracking):
+    picture = _hand_lettered_hangul_line(drawn, word_gap, letters, tracking=tracking)
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
+
+
 def test_korean_lines_of_many_heights_do_not_grow_memory():
     # A long-running service sees every line height; a face or drawing kept per height adds megabytes each.
     def resident():
@@ -331,3 +377,24 @@ def test_a_textured_line_keeps_its_korean_spaces_as_read():
     hatching[:, ::3] = 0
     read = "그날 밤 무슨 일이 " * 20
     assert hangul_spaces.spaced(read, hatching) == read
+
+
+# (drawn, size): a line of some two hundred syllables, and five syllables of display type.
+COSTLY_KOREAN_LINES = [
+    (" ".join(["폭풍이 다가오고 있어요", "그날 밤 무슨 일이"] * 12), 32),
+    ("그날 밤 무슨", 400),
+]
+
+
+@pytest.mark.parametrize("drawn,size", COSTLY_KOREAN_LINES)
+def test_a_long_or_large_korean_line_is_spaced_within_a_bounded_time(drawn, size):
+    # Matching drawings costs with every syllable and steeply with the square: a page has about three seconds.
+    picture = _hangul_line(drawn, 0.25, size=size)
+    started = time.process_time()
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
+    assert time.process_time() - started < 1.2
+
+
+def test_a_korean_line_whose_picture_cannot_be_measured_keeps_its_text_as_read():
+    picture = np.stack([_hangul_line("그날 밤 무슨 일이", 0.25)] * 3, axis=-1)
+    assert hangul_spaces.spaced("그날밤 무슨일이", picture) == "그날밤 무슨일이"
