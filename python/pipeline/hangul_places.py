@@ -35,6 +35,10 @@ SEARCH = 2.5
 SCALES = (0.8, 0.84, 0.88, 0.92, 0.96, 1.0, 1.04)
 ANGLES = (-3.0, 0.0, 3.0)
 REFINE = 0.2
+# A line's syllables take their own sizes and angles only where, on average, these match this much
+# better than the line's square upright: type of one size matches other sizes nearly as well, and a
+# size taken on that noise moves a pen position by as much as a narrow word gap.
+OTHER_SIZE_GAIN = 0.04
 # Below this match a syllable is not where the line's ink is: the reading does not fit the line.
 MIN_MATCH = 0.5
 # Matching costs grow with the syllables of a line and steeply with its square; past these the ink's
@@ -110,7 +114,10 @@ def places(chars, ink):
         return None
     total, path, square, picture, band, chosen = max(found, key=lambda placed: placed[0])
     pad = 2 * square
-    refined = [_refined(chars[index], square, path, picture, band, at) for index, at in zip(syllables, chosen)]
+    both = [_refined(chars[index], square, path, picture, band, at) for index, at in zip(syllables, chosen)]
+    upright, own = zip(*both)
+    gain = statistics.mean(score for _, score, _ in own) - statistics.mean(score for _, score, _ in upright)
+    refined = own if gain > OTHER_SIZE_GAIN else upright
     if min(score for _, score, _ in refined) < MIN_MATCH:
         return None
     shown = square * statistics.median(scale for _, _, scale in refined)
@@ -210,9 +217,9 @@ def _step_range(gap, square):
 
 
 def _refined(char, square, path, picture, band, at):
-    """(pen position between pixels, match, scale) of the syllable's drawing at the size and angle that
-    match best within REFINE squares of pen position at."""
-    best = (float(at), -1.0, 1.0)
+    """(pen position between pixels, match, scale) of the syllable's drawing upright in the line's
+    square, and of it at the size and angle that match best, within REFINE squares of pen position at."""
+    upright = own = (float(at), -1.0, 1.0)
     reach = max(2, int(round(REFINE * square)))
     for scale in SCALES:
         for angle in ANGLES:
@@ -226,10 +233,13 @@ def _refined(char, square, path, picture, band, at):
                 continue
             scores = cv2.matchTemplate(window, shape, cv2.TM_CCOEFF_NORMED)
             _, score, _, (x, y) = cv2.minMaxLoc(scores)
-            if score > best[1]:
-                ink_left = max(0, first) + x + _between_pixels(scores[y], x) + 2
-                best = (ink_left - left_share * scale * square, float(score), scale)
-    return best
+            ink_left = max(0, first) + x + _between_pixels(scores[y], x) + 2
+            found = (ink_left - left_share * scale * square, float(score), scale)
+            if (scale, angle) == (1.0, 0.0):
+                upright = found
+            if score > own[1]:
+                own = found
+    return upright, own
 
 
 def _between_pixels(scores, x):

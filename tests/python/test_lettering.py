@@ -359,6 +359,17 @@ def test_hand_lettered_korean_word_spaces_come_from_each_syllables_own_size_and_
     assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
 
 
+# Type of one size, as captions and lettering over coloured grounds are set: each syllable's drawing
+# matches at other sizes nearly as well, and a size taken on that moves it by a narrow word gap.
+@pytest.mark.parametrize("drawn,size", [
+    ("지도를 어디에", 22),
+    ("오래된 항구에서는……", 28),
+    ("두었어요?", 24),
+])
+def test_korean_type_of_one_size_is_placed_at_the_lines_own_size(drawn, size):
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), _hangul_line(drawn, 0.25, size=size)) == drawn
+
+
 def test_korean_lines_of_many_heights_do_not_grow_memory():
     # A long-running service sees every line height; a face or drawing kept per height adds megabytes each.
     def resident():
