@@ -36,9 +36,9 @@ SCALES = (0.8, 0.84, 0.88, 0.92, 0.96, 1.0, 1.04)
 ANGLES = (-3.0, 0.0, 3.0)
 REFINE = 0.2
 # A line's syllables take their own sizes and angles only where, on average, these match this much
-# better than the line's square upright: type of one size matches other sizes nearly as well, and a
+# better than all upright at the line's size: type of one size matches other sizes nearly as well, and a
 # size taken on that noise moves a pen position by as much as a narrow word gap.
-OTHER_SIZE_GAIN = 0.04
+OTHER_SIZE_GAIN = 0.02
 # Below this match a syllable is not where the line's ink is: the reading does not fit the line.
 MIN_MATCH = 0.5
 # Matching costs grow with the syllables of a line and steeply with its square; past these the ink's
@@ -115,7 +115,14 @@ def places(chars, ink):
     total, path, square, picture, band, chosen = max(found, key=lambda placed: placed[0])
     pad = 2 * square
     both = [_refined(chars[index], square, path, picture, band, at) for index, at in zip(syllables, chosen)]
-    upright, own = zip(*both)
+    sized, own = zip(*both)
+    # The line's size is the one at which its syllables, upright, match best together: its ink's
+    # height, which softened edges and marks reaching past the syllables add to, overstates it.
+    together = np.mean(sized, axis=0)
+    best = int(np.argmax(together))
+    scale = SCALES[best] + (SCALES[1] - SCALES[0]) * _peak_offset(together, best)
+    upright = [_matched(chars[index], square, scale, 0.0, path, picture, band, at) or (float(at), -1.0, scale)
+               for index, at in zip(syllables, chosen)]
     gain = statistics.mean(score for _, score, _ in own) - statistics.mean(score for _, score, _ in upright)
     refined = own if gain > OTHER_SIZE_GAIN else upright
     if min(score for _, score, _ in refined) < MIN_MATCH:
@@ -217,34 +224,44 @@ def _step_range(gap, square):
 
 
 def _refined(char, square, path, picture, band, at):
-    """(pen position between pixels, match, scale) of the syllable's drawing upright in the line's
-    square, and of it at the size and angle that match best, within REFINE squares of pen position at."""
-    upright = own = (float(at), -1.0, 1.0)
-    reach = max(2, int(round(REFINE * square)))
-    for scale in SCALES:
+    """(match upright at each of SCALES of the line's square; (pen position between pixels, match,
+    scale) of the syllable's drawing at the size and angle that match best), within REFINE squares of
+    pen position at."""
+    sized = [-1.0] * len(SCALES)
+    own = (float(at), -1.0, 1.0)
+    for k, scale in enumerate(SCALES):
         for angle in ANGLES:
-            drawn = _drawing(char, scale * square, path, angle)
-            if drawn is None:
+            found = _matched(char, square, scale, angle, path, picture, band, at)
+            if found is None:
                 continue
-            shape, left_share = drawn
-            first = at - 2 + int(round(left_share * scale * square)) - reach
-            window = picture[band[0]:band[1], max(0, first):first + shape.shape[1] + 2 * reach + 1]
-            if window.shape[0] < shape.shape[0] or window.shape[1] < shape.shape[1]:
-                continue
-            scores = cv2.matchTemplate(window, shape, cv2.TM_CCOEFF_NORMED)
-            _, score, _, (x, y) = cv2.minMaxLoc(scores)
-            ink_left = max(0, first) + x + _between_pixels(scores[y], x) + 2
-            found = (ink_left - left_share * scale * square, float(score), scale)
-            if (scale, angle) == (1.0, 0.0):
-                upright = found
-            if score > own[1]:
+            if angle == 0.0:
+                sized[k] = found[1]
+            if found[1] > own[1]:
                 own = found
-    return upright, own
+    return sized, own
 
 
-def _between_pixels(scores, x):
-    """The peak's offset from pixel x, from a parabola through the scores about it: a narrow word
-    gap is a few pixels, so a pixel's error on either side of it matters."""
+def _matched(char, square, scale, angle, path, picture, band, at):
+    """(pen position between pixels, match, scale) of the syllable's drawing at scale of the square
+    and turned by angle, where it matches best within REFINE squares of pen position at, or None."""
+    drawn = _drawing(char, scale * square, path, angle)
+    if drawn is None:
+        return None
+    shape, left_share = drawn
+    reach = max(2, int(round(REFINE * square)))
+    first = at - 2 + int(round(left_share * scale * square)) - reach
+    window = picture[band[0]:band[1], max(0, first):first + shape.shape[1] + 2 * reach + 1]
+    if window.shape[0] < shape.shape[0] or window.shape[1] < shape.shape[1]:
+        return None
+    scores = cv2.matchTemplate(window, shape, cv2.TM_CCOEFF_NORMED)
+    _, score, _, (x, y) = cv2.minMaxLoc(scores)
+    ink_left = max(0, first) + x + _peak_offset(scores[y], x) + 2
+    return ink_left - left_share * scale * square, float(score), scale
+
+
+def _peak_offset(scores, x):
+    """The peak's offset from sample x (a pixel, a size), from a parabola through the scores about it:
+    a narrow word gap is a few pixels, so a pixel's error on either side of it matters."""
     if not 0 < x < len(scores) - 1:
         return 0.0
     before, at, after = scores[x - 1], scores[x], scores[x + 1]

@@ -360,14 +360,18 @@ def test_hand_lettered_korean_word_spaces_come_from_each_syllables_own_size_and_
 
 
 # Type of one size, as captions and lettering over coloured grounds are set: each syllable's drawing
-# matches at other sizes nearly as well, and a size taken on that moves it by a narrow word gap.
-@pytest.mark.parametrize("drawn,size", [
-    ("지도를 어디에", 22),
-    ("오래된 항구에서는……", 28),
-    ("두었어요?", 24),
+# matches at other sizes nearly as well, and a size taken on that moves it by a narrow word gap. A
+# comma reaches below the syllables: the line's ink is taller than their size.
+@pytest.mark.parametrize("drawn,size,word_gap", [
+    ("지도를 어디에", 22, 0.25),
+    ("오래된 항구에서는……", 28, 0.25),
+    ("두었어요?", 24, 0.25),
+    ("그 무렵, 오래된", 33, 0.2),
+    ("그 무렵, 지도를 어디에", 32, 0.2),
 ])
-def test_korean_type_of_one_size_is_placed_at_the_lines_own_size(drawn, size):
-    assert hangul_spaces.spaced(drawn.replace(" ", ""), _hangul_line(drawn, 0.25, size=size)) == drawn
+def test_korean_type_of_one_size_is_placed_at_the_lines_own_size(drawn, size, word_gap):
+    read = drawn.replace(" ", "").replace(",", ", ")
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, size=size)) == drawn
 
 
 def test_korean_lines_of_many_heights_do_not_grow_memory():
