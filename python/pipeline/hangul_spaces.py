@@ -34,6 +34,9 @@ CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
 WORD_STEP = 0.07
 USUAL_STEP_PERCENTILE = 40
 WORD_STEP_OF_HEIGHT = 0.06
+# Drawings matched over grain place small syllables to about a pixel either way, so a word gap is
+# never told by less than this many pixels past the usual step.
+LEAST_WORD_STEP = 1.5
 # A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
 # texture, and a search over them takes seconds.
 MAX_RUNS_PER_CHARACTER = 6
@@ -134,7 +137,7 @@ def _spaced(text, image):
     darkness = np.clip((INK_LEVEL + DARK_SPREAD - np.asarray(image, np.float32)) / (2 * DARK_SPREAD), 0, 1)
     placed = hangul_places.places(chars, darkness)
     if placed is not None:
-        at, word_step = placed[0], WORD_STEP * placed[1]
+        at, word_step = placed[0], max(WORD_STEP * placed[1], LEAST_WORD_STEP)
     else:
         runs = _runs(ink, size)
         cells = _cells(runs, chars, size) or _cells(_cut_at_touches(runs, ink, size), chars, size)
