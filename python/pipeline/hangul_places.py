@@ -44,10 +44,12 @@ MIN_MATCH = 0.5
 # Matching costs grow with the syllables of a line and steeply with its square; past these the ink's
 # cells place the syllables, whose word gaps are wide enough in pixels there. Below MIN_SQUARE a word
 # gap is a pixel or less: drawings matched over grain still told gaps down to squares of 13 pixels
-# better than the cells did, and smaller type is left to the cells as before.
+# better than the cells did, and smaller type is left to the cells as before. Clean type separates
+# into its cells, which place it more steadily than drawings below CLEAN_MIN_SQUARE.
 MAX_SYLLABLES = 40
 MAX_SQUARE = 48
 MIN_SQUARE = 12
+CLEAN_MIN_SQUARE = 17
 
 _drawing_lock = threading.Lock()
 
@@ -98,17 +100,18 @@ def _drawing(char, square, path, angle=0.0):
     return cv2.GaussianBlur(np.pad(scaled, 2), (0, 0), BLUR), left_share
 
 
-def places(chars, ink):
+def places(chars, ink, grainy):
     """(pen position of each syllable along the line, None for other characters; the square's side
     in pixels) of a line's ink (darkness from 0 to 1) read as chars, or None when no reference face
     is installed or the drawings do not fit the ink. Of the faces, the one whose drawings match the
-    ink better places them."""
+    ink better places them. grainy: whether the line's ground is specked around its letters."""
     syllables = [index for index, char in enumerate(chars) if is_hangul(char)]
     rows = np.nonzero((ink > 0.5).any(axis=1))[0]
     columns = np.nonzero((ink > 0.5).any(axis=0))[0]
     if not syllables or rows.size == 0 or len(syllables) > MAX_SYLLABLES:
         return None
-    found = [_placed(chars, syllables, ink, rows, columns, path) for path in FACES]
+    least = MIN_SQUARE if grainy else CLEAN_MIN_SQUARE
+    found = [_placed(chars, syllables, ink, rows, columns, path, least) for path in FACES]
     found = [placed for placed in found if placed is not None]
     if not found:
         return None
@@ -138,9 +141,10 @@ def places(chars, ink):
     return pens, shown
 
 
-def _placed(chars, syllables, ink, rows, columns, path):
+def _placed(chars, syllables, ink, rows, columns, path, least_square):
     """(summed match, face, square side, padded picture, its band of rows, pen position in it of each
-    syllable) of the syllables drawn in one face placed together, or None without the face."""
+    syllable) of the syllables drawn in one face placed together, or None without the face or with
+    a square below least_square."""
     heights = []
     for index in syllables:
         measured = _measured(chars[index], path)
@@ -149,7 +153,7 @@ def _placed(chars, syllables, ink, rows, columns, path):
         heights.append(measured[3])
     # The line is as tall as its tallest syllable, and a little more for the turns and raises.
     square = max(4, int(round((rows[-1] + 1 - rows[0]) / max(heights))))
-    if not MIN_SQUARE <= square <= MAX_SQUARE:
+    if not least_square <= square <= MAX_SQUARE:
         return None
     if columns[-1] - columns[0] > square * (STEPS[1] * len(syllables) + MARK_STEP * (len(chars) - len(syllables)) + 1):
         return None  # longer than the characters read can reach: a texture, or more than was read

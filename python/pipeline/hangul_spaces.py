@@ -9,6 +9,7 @@ width as can be, and when it shows no cell per character the spaces stay as read
 
 import unicodedata
 
+import cv2
 import numpy as np
 
 from . import hangul_places
@@ -34,9 +35,15 @@ CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
 WORD_STEP = 0.07
 USUAL_STEP_PERCENTILE = 40
 WORD_STEP_OF_HEIGHT = 0.06
-# Drawings matched over grain place small syllables to about a pixel either way, so a word gap is
-# never told by less than this many pixels past the usual step.
+# Drawings matched over grain place small syllables to about a pixel either way, so there a word gap
+# is never told by less than this many pixels past the usual step.
 LEAST_WORD_STEP = 1.5
+# A line is grainy when more than this share of its ground, GRAIN_REACH pixels or further from its
+# ink, is darker than GRAIN_LEVEL: clean type, printed or drawn, leaves none (its antialiasing stays
+# beside the strokes), a photo or a noisy scan behind small type a tenth or more.
+GRAIN = 0.02
+GRAIN_REACH = 2
+GRAIN_LEVEL = 230
 # A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
 # texture, and a search over them takes seconds.
 MAX_RUNS_PER_CHARACTER = 6
@@ -115,6 +122,16 @@ def _cells(runs, chars, size):
     return cells[::-1]
 
 
+def _grainy(image, ink):
+    """Whether the ground about a line's letters is specked (a photo, a noisy scan)."""
+    rows, columns = np.nonzero(ink.any(axis=1))[0], np.nonzero(ink.any(axis=0))[0]
+    side = 2 * GRAIN_REACH + 1
+    near = cv2.dilate(ink.astype(np.uint8), np.ones((side, side), np.uint8))
+    box = (slice(rows[0], rows[-1] + 1), slice(columns[0], columns[-1] + 1))
+    ground = image[box][near[box] == 0]
+    return ground.size > 0 and float(np.mean(ground < GRAIN_LEVEL)) > GRAIN
+
+
 def spaced(text, image):
     """text read from a line picture (gray, dark ink on white) with its spaces between Hangul
     syllables set by the gaps of the ink; unchanged when the ink does not show one cell per character,
@@ -135,9 +152,10 @@ def _spaced(text, image):
         return text
     size = rows[-1] - rows[0] + 1
     darkness = np.clip((INK_LEVEL + DARK_SPREAD - np.asarray(image, np.float32)) / (2 * DARK_SPREAD), 0, 1)
-    placed = hangul_places.places(chars, darkness)
+    grainy = _grainy(np.asarray(image), ink)
+    placed = hangul_places.places(chars, darkness, grainy)
     if placed is not None:
-        at, word_step = placed[0], max(WORD_STEP * placed[1], LEAST_WORD_STEP)
+        at, word_step = placed[0], max(WORD_STEP * placed[1], LEAST_WORD_STEP if grainy else 0.0)
     else:
         runs = _runs(ink, size)
         cells = _cells(runs, chars, size) or _cells(_cut_at_touches(runs, ink, size), chars, size)
