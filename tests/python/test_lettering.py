@@ -374,6 +374,20 @@ def test_korean_type_of_one_size_is_placed_at_the_lines_own_size(drawn, size, wo
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, size=size)) == drawn
 
 
+# Clean small type, no grain about it: its ink cells separate cleanly and place it more steadily than
+# drawings, and a word gap of a fifth of 13 pixels is under the pixel and a half grain would ask for.
+@pytest.mark.parametrize("drawn,size,word_gap", [
+    ("폭풍이 다가오고 있어요.", 13, 0.2),
+    ("지도를 어디에 두었어요?", 13, 0.2),
+    ("폭풍이 다가오고 있어요.", 14, 0.125),
+    ("해가 지기 전에 지도를", 14, 0.2),
+    ("그날 밤 무슨 일이", 16, 0.16),
+    ("해가 지기 전에 지도를", 18, 0.16),
+])
+def test_clean_small_korean_type_keeps_its_narrow_word_gaps(drawn, size, word_gap):
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), _hangul_line(drawn, word_gap, size=size)) == drawn
+
+
 def test_korean_lines_of_many_heights_do_not_grow_memory():
     # A long-running service sees every line height; a face or drawing kept per height adds megabytes each.
     def resident():
