@@ -2,13 +2,14 @@
 syllable boxes, which often span a whole word or stand apart where the syllables do not.
 
 Hangul syllables are square blocks about as wide as the line is tall, set at an even pitch; a word
-space lengthens the step from one syllable's square to the next. The line's ink is cut into one cell
-per character read, each syllable as near its usual width as can be, and each syllable is then
-placed by its drawing (hangul_places); when the ink shows no cell per character, the spaces stay
-as read."""
+space lengthens the step from one syllable's square to the next. Each syllable read is placed where
+its drawing matches the line's ink (hangul_places); without the reference faces, or when the drawings
+do not fit the ink, the ink is cut into one cell per character read, each syllable as near its usual
+width as can be, and when it shows no cell per character the spaces stay as read."""
 
 import unicodedata
 
+import cv2
 import numpy as np
 
 from . import hangul_places
@@ -26,14 +27,23 @@ MAX_SYLLABLE_WIDTH = 1.15
 MAX_MARK_WIDTH = 1.15
 # Marks set close after a word; quotes, which open as often as they close, and signs (& # @) are not.
 CLOSING_MARKS = set(".,!?;:…‥。、，．！？：；")
-# A word gap puts the next syllable's square this share of its side past the line's usual step from
-# one syllable to the next; without the reference faces, the middle of its ink cell this share of the
-# line's height (the shapes of syllables move their cells' middles less). The usual step is the one
-# this percentile of the line's steps reaches: a line of short words has nearly as many word steps
+# A word gap puts the next syllable's pen position this share of its square past the line's usual
+# step from one syllable to the next; without the reference faces, the middle of its ink cell this
+# share of the line's height (the shapes of syllables move their cells' middles less). The usual
+# step is the one this percentile of the line's steps reaches: a line of short words has nearly as many word steps
 # as steps within words, and their median falls between the two.
 WORD_STEP = 0.07
 USUAL_STEP_PERCENTILE = 40
 WORD_STEP_OF_HEIGHT = 0.06
+# Drawings matched over grain place small syllables to about a pixel either way, so there a word gap
+# is never told by less than this many pixels past the usual step.
+LEAST_WORD_STEP = 1.5
+# A line is grainy when more than this share of its ground, GRAIN_REACH pixels or further from its
+# ink, is darker than GRAIN_LEVEL: clean type, printed or drawn, leaves none (its antialiasing stays
+# beside the strokes), a photo or a noisy scan behind small type a tenth or more.
+GRAIN = 0.02
+GRAIN_REACH = 2
+GRAIN_LEVEL = 230
 # A syllable's ink falls into a few runs of columns (빼: four); far more are no syllables but a
 # texture, and a search over them takes seconds.
 MAX_RUNS_PER_CHARACTER = 6
@@ -42,6 +52,9 @@ MAX_RUNS_PER_CHARACTER = 6
 # ink or less, no nearer their ends than LEAST_PART of it.
 THIN_COLUMN = 0.12
 LEAST_PART = 0.2
+# Syllables are matched against the line's darkness, which rises across this many gray levels either
+# side of INK_LEVEL: the edges' antialiasing places a syllable between pixels.
+DARK_SPREAD = 40
 
 
 def _runs(ink, size):
@@ -109,9 +122,27 @@ def _cells(runs, chars, size):
     return cells[::-1]
 
 
+def _grainy(image, ink):
+    """Whether the ground about a line's letters is specked (a photo, a noisy scan)."""
+    rows, columns = np.nonzero(ink.any(axis=1))[0], np.nonzero(ink.any(axis=0))[0]
+    side = 2 * GRAIN_REACH + 1
+    near = cv2.dilate(ink.astype(np.uint8), np.ones((side, side), np.uint8))
+    box = (slice(rows[0], rows[-1] + 1), slice(columns[0], columns[-1] + 1))
+    ground = image[box][near[box] == 0]
+    return ground.size > 0 and float(np.mean(ground < GRAIN_LEVEL)) > GRAIN
+
+
 def spaced(text, image):
     """text read from a line picture (gray, dark ink on white) with its spaces between Hangul
-    syllables set by the gaps of the ink; unchanged when the ink does not show one cell per character."""
+    syllables set by the gaps of the ink; unchanged when the ink does not show one cell per character,
+    or when the picture cannot be measured: a line's spaces are not worth its reading."""
+    try:
+        return _spaced(text, image)
+    except Exception:  # noqa: BLE001 - any fault in the measuring keeps the line as read
+        return text
+
+
+def _spaced(text, image):
     chars = [char for char in text if not char.isspace()]
     if sum(1 for char in chars if is_hangul(char)) < 2:
         return text
@@ -120,14 +151,18 @@ def spaced(text, image):
     if rows.size == 0:
         return text
     size = rows[-1] - rows[0] + 1
-    runs = _runs(ink, size)
-    cells = _cells(runs, chars, size) or _cells(_cut_at_touches(runs, ink, size), chars, size)
-    if cells is None:
-        return text
-    placed = hangul_places.middles(chars, cells, ink)
-    middles, word_step = ((placed[0], WORD_STEP * placed[1]) if placed is not None
-                          else ([(a + b) / 2 for a, b in cells], WORD_STEP_OF_HEIGHT * size))
-    steps = [b - a for a, b in zip(middles, middles[1:])]
+    darkness = np.clip((INK_LEVEL + DARK_SPREAD - np.asarray(image, np.float32)) / (2 * DARK_SPREAD), 0, 1)
+    grainy = _grainy(np.asarray(image), ink)
+    placed = hangul_places.places(chars, darkness, grainy)
+    if placed is not None:
+        at, word_step = placed[0], max(WORD_STEP * placed[1], LEAST_WORD_STEP if grainy else 0.0)
+    else:
+        runs = _runs(ink, size)
+        cells = _cells(runs, chars, size) or _cells(_cut_at_touches(runs, ink, size), chars, size)
+        if cells is None:
+            return text
+        at, word_step = [(a + b) / 2 for a, b in cells], WORD_STEP_OF_HEIGHT * size
+    steps = [b - a if a is not None and b is not None else None for a, b in zip(at, at[1:])]
     between = [step for step, left, right in zip(steps, chars, chars[1:]) if is_hangul(left) and is_hangul(right)]
     least = float(np.percentile(between, USUAL_STEP_PERCENTILE)) + word_step if between else 0.0
     # Other spaces beside other characters stay as read.

@@ -236,6 +236,23 @@ def test_printed_lettering_is_read_in_words(learned, lang, kind, characters, wor
 
 
 @needs_models
+@pytest.mark.parametrize("kind,seed", [
+    # Each syllable lettered at its own size, turned and raised, against word gaps of an eighth to a fifth of it.
+    ("hand-lettered", 1),
+    ("hand-lettered", 2),
+    # Type of one size, a comma reaching below the syllables of a line.
+    ("narrow balloons", 4),
+    # Type of 14 pixels over grain.
+    ("sizes over noise", 13),
+])
+def test_korean_pages_keep_their_word_spaces(learned, kind, seed):
+    page = make_comic_page("kor", kind, seed)
+    blocks = learned.recognise(page.image, "kor")
+    found = [(b["box"], b["text"]) for b in blocks]
+    assert np.mean(page_scores.reading_words(page, found)[0]) >= 0.95, [b["text"] for b in blocks]
+
+
+@needs_models
 def test_outlined_captions_keep_their_colours(learned):
     page = make_comic_page("en", "captions")
     blocks = learned.recognise(page.image, "en")

@@ -3,6 +3,7 @@ angle, close vertical columns and their furigana."""
 
 import math
 import os
+import time
 
 import cv2
 import numpy as np
@@ -313,6 +314,80 @@ def test_korean_word_spaces_without_the_reference_faces_come_from_the_ink_cells(
     assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, tracking=tracking)) == expected
 
 
+def _hand_lettered_hangul_line(text, word_gap, letters, size=32, tracking=0.0):
+    """A gray line picture of Korean lettered by hand: each syllable drawn at its own size from its pen
+    position, turned about its middle and raised, by the (scale, degrees, raise) of letters in turn."""
+    bold = NOTO_CJK.replace("Regular", "Bold")
+    face = ImageFont.truetype(bold, size, index=1)
+    image = Image.new("L", (int(len(text) * 1.2 * size) + 2 * size, 2 * size), 255)
+    x, drawn = size, 0
+    for char in text:
+        if char == " ":
+            x += word_gap * size
+            continue
+        scale, degrees, raised = letters[drawn % len(letters)]
+        drawn += 1
+        tile = Image.new("L", (2 * size, 2 * size), 0)
+        letter = ImageFont.truetype(bold, int(round(size * scale)), index=1)
+        ImageDraw.Draw(tile).text((size / 2, size / 2), char, font=letter, fill=255)
+        tile = tile.rotate(degrees, resample=Image.BICUBIC, center=(size, size))
+        image.paste(0, (int(x - size / 2), int(-raised * size)), tile)
+        x += face.getlength(char) + tracking * size
+    return np.asarray(image)
+
+
+GROWING = [(1.05, 0, 0), (0.95, 0, 0)]
+SHRINKING = [(0.95, 0, 0), (1.05, 0, 0)]
+TURNED = [(1.0, 4, 0.04), (1.0, -4, -0.04)]
+SIZED_AND_TURNED = [(1.05, 4, 0.04), (0.95, -4, -0.04), (1.0, 3, 0.0)]
+SMALL_LOW_BIG_HIGH = [(0.95, -4, 0.04), (1.05, 4, -0.04)]
+
+
+# A syllable drawn 5 % larger or smaller, turned 4 degrees or raised moves its ink by half a narrow
+# word gap: only its drawing matched at its own size and angle shows where its square is.
+@pytest.mark.parametrize("drawn,word_gap,letters,tracking", [
+    ("있었는지 아무도 몰라요.", 0.12, SHRINKING, -0.05),
+    ("폭풍이 다가오고 있어요.", 0.12, SHRINKING, 0.0),
+    ("내가 말했잖아요.", 0.12, GROWING, 0.0),
+    ("꽉 잡아요!", 0.12, TURNED, 0.0),
+    ("그럼 지금 바로 출발해요!", 0.12, SIZED_AND_TURNED, 0.0),
+    ("그럼 지금 바로 출발해요!", 0.15, SMALL_LOW_BIG_HIGH, 0.0),
+])
+def test_hand_lettered_korean_word_spaces_come_from_each_syllables_own_size_and_angle(
+        drawn, word_gap, letters, tracking):
+    picture = _hand_lettered_hangul_line(drawn, word_gap, letters, tracking=tracking)
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
+
+
+# Type of one size, as captions and lettering over coloured grounds are set: each syllable's drawing
+# matches at other sizes nearly as well, and a size taken on that moves it by a narrow word gap. A
+# comma reaches below the syllables: the line's ink is taller than their size.
+@pytest.mark.parametrize("drawn,size,word_gap", [
+    ("지도를 어디에", 22, 0.25),
+    ("오래된 항구에서는……", 28, 0.25),
+    ("두었어요?", 24, 0.25),
+    ("그 무렵, 오래된", 33, 0.2),
+    ("그 무렵, 지도를 어디에", 32, 0.2),
+])
+def test_korean_type_of_one_size_is_placed_at_the_lines_own_size(drawn, size, word_gap):
+    read = drawn.replace(" ", "").replace(",", ", ")
+    assert hangul_spaces.spaced(read, _hangul_line(drawn, word_gap, size=size)) == drawn
+
+
+# Clean small type, no grain about it: its ink cells separate cleanly and place it more steadily than
+# drawings, and a word gap of a fifth of 13 pixels is under the pixel and a half grain would ask for.
+@pytest.mark.parametrize("drawn,size,word_gap", [
+    ("폭풍이 다가오고 있어요.", 13, 0.2),
+    ("지도를 어디에 두었어요?", 13, 0.2),
+    ("폭풍이 다가오고 있어요.", 14, 0.125),
+    ("해가 지기 전에 지도를", 14, 0.2),
+    ("그날 밤 무슨 일이", 16, 0.16),
+    ("해가 지기 전에 지도를", 18, 0.16),
+])
+def test_clean_small_korean_type_keeps_its_narrow_word_gaps(drawn, size, word_gap):
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), _hangul_line(drawn, word_gap, size=size)) == drawn
+
+
 def test_korean_lines_of_many_heights_do_not_grow_memory():
     # A long-running service sees every line height; a face or drawing kept per height adds megabytes each.
     def resident():
@@ -331,3 +406,24 @@ def test_a_textured_line_keeps_its_korean_spaces_as_read():
     hatching[:, ::3] = 0
     read = "그날 밤 무슨 일이 " * 20
     assert hangul_spaces.spaced(read, hatching) == read
+
+
+# (drawn, size): a line of some two hundred syllables, and five syllables of display type.
+COSTLY_KOREAN_LINES = [
+    (" ".join(["폭풍이 다가오고 있어요", "그날 밤 무슨 일이"] * 12), 32),
+    ("그날 밤 무슨", 400),
+]
+
+
+@pytest.mark.parametrize("drawn,size", COSTLY_KOREAN_LINES)
+def test_a_long_or_large_korean_line_is_spaced_within_a_bounded_time(drawn, size):
+    # Matching drawings costs with every syllable and steeply with the square: a page has about three seconds.
+    picture = _hangul_line(drawn, 0.25, size=size)
+    started = time.process_time()
+    assert hangul_spaces.spaced(drawn.replace(" ", ""), picture) == drawn
+    assert time.process_time() - started < 1.2
+
+
+def test_a_korean_line_whose_picture_cannot_be_measured_keeps_its_text_as_read():
+    picture = np.stack([_hangul_line("그날 밤 무슨 일이", 0.25)] * 3, axis=-1)
+    assert hangul_spaces.spaced("그날밤 무슨일이", picture) == "그날밤 무슨일이"
