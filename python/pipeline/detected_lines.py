@@ -66,9 +66,10 @@ ROW_GAP = 0.6
 ROW_PEN = 0.07
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
-# A simplified Chinese column reaches on across a gap of a whole cell: the dots of "……" stand flat in
-# the middle of their cells, a cell apart.
-ZH_COLUMN_ENDS = (1.2, 1.0)
+# A simplified Chinese or Japanese column reaches on across a gap of a whole cell: the dots of "……"
+# stand flat in the middle of their cells, a cell apart; the detector's box can stop short of both.
+CELL_APART_ENDS = (2.4, 1.0)
+CELL_APART_LANGUAGES = ("zh", "jp")
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 # Languages whose level lines are grown to the characters and marks their detected box stops short of.
@@ -89,8 +90,8 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     rubies = []
     if vertical_model is not None:
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
-        ends = {"kor": hangul_columns.COLUMN_ENDS, "zh": ZH_COLUMN_ENDS}.get(code, (text_columns.END_REACH,
-                                                                               text_columns.END_GAP))
+        ends = (hangul_columns.COLUMN_ENDS if code == "kor" else CELL_APART_ENDS if code in CELL_APART_LANGUAGES
+                else (text_columns.END_REACH, text_columns.END_GAP))
         detected = [_whole_column(rgb, line, ends) for line in detected]
     if code in GROWN_LINE_LANGUAGES:
         read = _grown_or_as_detected(rgb, read, detected)

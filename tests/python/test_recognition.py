@@ -484,22 +484,23 @@ def _character_far_below(page):
     page[215:245, 90:120] = 0                         # the next column of another balloon
 
 
-@pytest.mark.parametrize("extra,zh_ends,bottom", [
-    (None, False, 165),                  # the usual gap stops between the cells of an ellipsis
-    (None, True, 198),                   # a simplified Chinese column reaches its last dots
-    (_edge_below, True, 165),            # not past a balloon's edge
-    (_character_far_below, True, 165),   # nor on to a character more than a cell below
+@pytest.mark.parametrize("extra,zh_ends,bottom,box_bottom", [
+    (None, False, 165, 165),             # the usual gap stops between the cells of an ellipsis
+    (None, True, 198, 165),              # a simplified Chinese or Japanese column reaches its last dots
+    (None, True, 198, 135),              # ... from a box that stops short of both cells of dots
+    (_edge_below, True, 165, 165),       # not past a balloon's edge
+    (_character_far_below, True, 165, 165),  # nor on to a character more than a cell below
 ])
-def test_a_simplified_chinese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom):
+def test_a_chinese_or_japanese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom, box_bottom):
     from pipeline import text_columns
-    from pipeline.detected_lines import ZH_COLUMN_ENDS
+    from pipeline.detected_lines import CELL_APART_ENDS
 
     page = np.full((300, 200, 3), 255, np.uint8)
     _ellipsis_column(page)
     if extra is not None:
         extra(page)
-    ends = ZH_COLUMN_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
-    assert text_columns.column_reach(page, (88, 38, 122, 165), ends)[1] == bottom
+    ends = CELL_APART_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
+    assert text_columns.column_reach(page, (88, 38, 122, box_bottom), ends)[1] == bottom
 
 
 def _row_page(extra):
