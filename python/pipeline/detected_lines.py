@@ -54,6 +54,8 @@ CELL_FIT = 1.1
 CELL_GAP = 0.2
 # A cell whose ink is shorter and narrower than this share of the column's width holds a mark.
 MARK_SIZE = 0.45
+# Marks that close a sentence.
+SENTENCE_ENDS = "。.！？!?"
 # A level line reaches on past its box for this share of its height, to parts in its band (widened by this
 # share of its height above and below) at least this share of it in size, across gaps of at most
 # this share of it.
@@ -414,15 +416,50 @@ def _relaid_read(column, found, code, reader, tesseract, model):
         return "", 0.0, 0
     left, right, cells = found
     image = laid_row(column, left, right, cells)
+    marks = [_holds_mark(column, left, right, top, bottom) for top, bottom in cells]
+    closing = marks[-1]
     if code in LEARNED_LANGUAGES:
         characters, conf = reader.read_characters(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
         characters = ellipses.in_characters(characters, image < INK_LEVEL)
-        return "".join(char for char, _, _ in characters).strip(), conf, len(cells)
+        return "".join(char for char, _, _ in characters).strip(), conf, len(cells), closing
     border = 8
     image = cv2.copyMakeBorder(image, border, border, border, border, cv2.BORDER_CONSTANT, value=255)
     places = [(border + a, border + b) for a, b in laid_places(len(cells), right - left)]
-    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True,
-                            places=places) + (len(cells),)
+    text, conf = _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True,
+                                  places=places)
+    return _closing_marks_once(text, len(cells), len(marks) - len(_trailing(marks, bool))), conf, len(cells), closing
+
+
+def _trailing(items, test):
+    """The items at the end of a sequence that pass the test."""
+    count = 0
+    while count < len(items) and test(items[len(items) - 1 - count]):
+        count += 1
+    return items[len(items) - count:]
+
+
+def _closing_marks_once(text, cells, first_mark_cell):
+    """A laid column's reading with the marks at its end cut to as many as the cells of marks at the
+    column's foot (from first_mark_cell on), where it reads more characters than there are cells:
+    Tesseract reads one small closing mark as two (".。", "、。", "。."). The marks that close a
+    sentence are kept first."""
+    characters = "".join(text.split())
+    wanted = cells - first_mark_cell
+    run = "".join(_trailing(list(characters), _is_mark))
+    if wanted == 0 or len(characters) <= cells or len(run) <= wanted:
+        return text
+    closing = [char for char in run if char in SENTENCE_ENDS]
+    kept = "".join((closing if len(closing) >= wanted else list(run))[-wanted:])
+    return text.rstrip()[:len(text.rstrip()) - len(run)] + kept
+
+
+def _is_mark(char):
+    return unicodedata.category(char).startswith("P")
+
+
+def _ends_in_mark(text):
+    text = text.strip()
+    return bool(text) and _is_mark(text[-1])
 
 
 def _cell_fit(code):
@@ -437,18 +474,21 @@ def _hangul_column_spaced(text, found):
     return hangul_columns.spaced(text, [top for top, _ in cells], right - left)
 
 
-def _column_reading(upright, text, conf, cells, laid_first=False):
+def _column_reading(upright, text, conf, cells, closing=False, laid_first=False):
     """Of a column's reading as it stands and that of its characters laid in a row, the one whose
     characters match the column's cells in number, else the surer: a reader that drops a character
     or reads one as two ("？" as "2?") is sure of the rest all the same. With laid_first, of two that
     match, the laid one: the horizontal model of the script reads its characters better, however
-    sure the vertical one is of its own."""
+    sure the vertical one is of its own. Where the last cell holds a mark (closing), of two that
+    match, the one ending in a mark: the upright model reads a closing "。" as "っ"."""
     laid = (text, conf)
     readings = [reading for reading in (upright, laid) if reading[1] >= MIN_CONFIDENCE]
     if not readings:
         return max(upright, laid, key=lambda reading: reading[1])
     return min(readings, key=lambda reading: (abs(len("".join(reading[0].split())) - cells),
-                                              laid_first and reading is not laid, -reading[1]))
+                                              laid_first and reading is not laid,
+                                              closing and not _ends_in_mark(reading[0]),
+                                              -reading[1]))
 
 
 def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False, places=None):

@@ -419,11 +419,29 @@ def test_a_mark_in_a_column_sits_at_the_foot_of_its_row_and_a_flat_stroke_stays_
     (("要來了", 96.5), ("要来了", 95.7, 3), "要來了"),       # as many: the surer
     (("", 0.0), ("嵐が", 30.0, 2), "嵐が"),                  # neither sure: the surer still
     (("地圖", 80.0), ("地圖在哪", 40.0, 3), "地圖"),          # an unsure reading does not count cells
+    # A closing "。" read upright as "っ": of two that match, the one ending in a mark where a mark is drawn.
+    (("でしよっ", 88.8), ("でしょ。", 82.8, 4, True), "でしょ。"),
+    (("でしょっ", 88.8), ("でしょう", 82.8, 4, False), "でしょっ"),
 ])
 def test_of_a_columns_two_readings_the_one_with_a_character_per_cell_wins(upright, laid, chosen):
     from pipeline.detected_lines import _column_reading
 
     assert _column_reading(upright, *laid)[0] == chosen
+
+
+@pytest.mark.parametrize("read, cells, first_mark_cell, expected", [
+    ("近づいている.。", 7, 6, "近づいている。"),    # one small closing mark read as two
+    ("近づいている。.", 7, 6, "近づいている."),    # "." after a kana is set as "。"
+    ("だから言ったでしょ、.", 10, 9, "だから言ったでしょ."),   # the mark that closes a sentence is kept
+    ("その頃、古い港では……", 11, 9, "その頃、古い港では……"),  # as many marks as cells of marks
+    ("どこだ？！", 5, 3, "どこだ？！"),
+    ("近づいている.。", 7, 7, "近づいている.。"),   # no cell of a mark at the foot: nothing to go by
+    ("近づいている.。", 8, 7, "近づいている.。"),   # no more characters than cells
+])
+def test_a_laid_columns_closing_mark_read_twice_is_read_once(read, cells, first_mark_cell, expected):
+    from pipeline.detected_lines import _closing_marks_once
+
+    assert _closing_marks_once(read, cells, first_mark_cell) == expected
 
 
 @pytest.mark.parametrize("symbols,word_conf,marks_alone,kept", [
