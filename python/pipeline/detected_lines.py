@@ -63,9 +63,10 @@ ROW_REACH = 1.2
 ROW_ACROSS = 0.15
 ROW_PART = 0.2
 ROW_GAP = 0.6
-# ... drawn with a pen at least this share of it thick (a part's ink over its length): hatching cut into
-# pieces by the band is drawn finer than any character or mark.
-ROW_PEN = 0.07
+# ... drawn with a pen at least this share of it thick (a part's ink over its length, corner to corner,
+# as hatching runs aslant): hatching cut into pieces by the band is drawn finer than any character or
+# mark; a "！" over a grainy ground is drawn finest of these, about 0.07 thick.
+ROW_PEN = 0.055
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
 # A simplified Chinese or Japanese column reaches on across a gap of a whole cell: the dots of "……"
@@ -216,7 +217,7 @@ def _whole_row(rgb, line, others=()):
             closed.append((left, left + part_width))
         elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
               and left > 0 and left + part_width < size[0]
-              and area >= ROW_PEN * height * max(part_width, part_height)):
+              and area >= ROW_PEN * height * np.hypot(part_width, part_height)):
             parts.append((int(left), int(left + part_width)))
     # The dots of an ellipsis are each too small to count, but a run of them is the line's mark; one
     # ("……") can run on past the reach, and the line's own margin takes in its last dot.

@@ -557,6 +557,11 @@ def _full_stop_over_hatching(page):
             page[55 + step, left + step] = 0
 
 
+def _exclamation(page):
+    page[52:72, 150:152] = 0                          # a "！" whose bar the threshold thinned
+    page[76:80, 150:152] = 0
+
+
 def _ellipsis(dots):
     def draw(page):
         for index in range(dots):
@@ -575,6 +580,7 @@ def _ellipsis(dots):
     (_ellipsis(6), (38, 48, 142, 82), (38, 183)),         # "……" running on past the reach: taken up to it
     (_ellipsis(2), (38, 48, 142, 82), (38, 142)),         # two dots are no ellipsis
     (_full_stop_over_hatching, (38, 48, 142, 82), (38, 156)),  # the 。, but no stroke of the artwork's pen
+    (_exclamation, (38, 48, 142, 82), (38, 152)),
 ])
 def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_of(extra, box, reached):
     from pipeline.detected_lines import _whole_row
