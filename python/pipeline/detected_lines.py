@@ -506,6 +506,9 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
         # words; read as a raw line, it does.
         with tesseract(model) as engine:
             found = [word for line in engine.recognise(image, mode) for word in line.words]
+        if not vertical:
+            # First, so that a kana read twice leaves a symbol per laid character to be sized.
+            found = small_kana.read_once(found)
         if places is not None:
             found = _boxed(found, places, image.shape[0])
             if sum(len(word.symbols) for word in found) == len(places):
@@ -514,7 +517,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
                 found = small_kana.checked(found, image)
         found = hangul_syllables.checked(found, image)
         if not vertical:
-            found = ellipses.with_ellipses(small_kana.read_once(found), image)
+            found = ellipses.with_ellipses(found, image)
         if sure_symbols:
             # In a line read whole, a mark alone read surely is as likely the model's guess at a
             # stroke, and would pass for the line's reading; in characters laid by us it is a cell's.

@@ -731,3 +731,26 @@ def test_a_kana_read_twice_as_its_full_and_small_form_is_read_once(drawn, read, 
         boxes[at:at + 1] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
     words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip(read, boxes)]
     assert "".join(word.text for word in small_kana.read_once(words)) == expected
+
+
+def test_a_laid_columns_kana_read_twice_leaves_its_small_kana_to_be_sized():
+    # "しょ" read as し, よ, ょ: read once first, each laid character has its symbol and っ is told by size.
+    from contextlib import contextmanager
+    from types import SimpleNamespace
+
+    from pipeline.detected_lines import _tesseract_words
+    from pipeline.tesseract_api import PSM_SINGLE_LINE, Symbol, Word
+
+    image, cells = _kana_row("言ったでしょ", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+    boxes = list(cells)
+    x0, y0, x1, y1 = boxes[-1]
+    boxes[-1:] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
+    words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip("言つたでしよょ", boxes)]
+
+    @contextmanager
+    def tesseract(model):
+        yield SimpleNamespace(recognise=lambda picture, mode: [SimpleNamespace(words=words)])
+
+    text, _ = _tesseract_words(tesseract, "jpn", image, PSM_SINGLE_LINE, False, sure_symbols=True,
+                               places=[(x0, x1) for x0, _, x1, _ in cells])
+    assert text == "言ったでしょ"
