@@ -303,28 +303,36 @@ def _line_picture(text, size=40, face_index=3):
     return np.asarray(picture)
 
 
-@pytest.mark.parametrize("text,dots_read_as,expected", [
-    ("在舊港口……", "~", "在舊港口……"),      # misread dots
-    ("在舊港口……", None, "在舊港口……"),      # dots dropped by the model
-    ("在舊港口……", "……", "在舊港口……"),     # read right: kept as read
-    ("在舊港口……", "…", "在舊港口……"),      # read as one ellipsis: as many as the dots make
-    ("在舊港口…", "…", "在舊港口…"),
-    ("在舊港口", None, "在舊港口"),            # no dots: nothing added
-    ("點滴", None, "點滴"),                    # the dots of letters are no ellipsis
+@pytest.mark.parametrize("text,dots_read_as,expected,grain", [
+    ("在舊港口……", "~", "在舊港口……", False),      # misread dots
+    ("在舊港口……", None, "在舊港口……", False),      # dots dropped by the model
+    ("在舊港口……", "……", "在舊港口……", False),     # read right: kept as read
+    ("在舊港口……", "…", "在舊港口……", False),      # read as one ellipsis: as many as the dots make
+    ("在舊港口……", "…・", "在舊港口……", False),    # read as dots of two kinds
+    ("在舊港口…", "…", "在舊港口…", False),
+    ("在舊港口……", None, "在舊港口……", True),       # specks of a grainy ground all about
+    ("在舊港口", None, "在舊港口", False),            # no dots: nothing added
+    ("點滴", None, "點滴", False),                    # the dots of letters are no ellipsis
 ])
-def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expected):
+def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expected, grain):
     from pipeline import ellipses
     from pipeline.line_grouping import join_words
     from pipeline.tesseract_api import Word
 
-    picture = _line_picture(text)
+    picture = _line_picture(text).copy()
+    if grain:
+        rng = np.random.default_rng(5)
+        picture[rng.integers(0, picture.shape[0], 300), rng.integers(0, picture.shape[1], 300)] = 0
     letters = text.rstrip("…")
     ink_columns = np.nonzero((picture < 160).any(axis=0))[0]
     letters_end = 40 + int(len(letters) * 40)
     words = [Word(letters, 90.0, (int(ink_columns[0]), 8, letters_end, 72))]
     if dots_read_as is not None:
         words.append(Word(dots_read_as, 36.0, (letters_end, 30, int(ink_columns[-1]) + 1, 40)))
-    assert join_words(ellipses.with_ellipses(words, picture)) == expected
+    found = ellipses.with_ellipses(words, picture)
+    assert join_words(found) == expected
+    # The dots, counted, are as sure as the letters beside them, however unsure the model read them.
+    assert all(word.conf == 90.0 for word in found)
 
 
 @pytest.mark.parametrize("text,dots_read_as,expected", [
