@@ -70,8 +70,12 @@ ROW_PEN = 0.055
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
 # A simplified Chinese or Japanese column reaches on across a gap of a whole cell: the dots of "……"
-# stand flat in the middle of their cells, a cell apart; the detector's box can stop short of both.
-CELL_APART_ENDS = (2.4, 1.0)
+# stand flat in the middle of their cells, a cell apart.
+CELL_APART_ENDS = (1.2, 1.0)
+# A column is grown again from the end it reached at most this many times: the detector's box can stop
+# short of both cells of "……". Looking farther at once takes in a balloon's edge, which darkens the
+# threshold so that a faint closing mark drops out.
+COLUMN_GROWTHS = 3
 CELL_APART_LANGUAGES = ("zh", "jp")
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
@@ -162,7 +166,12 @@ def _whole_column(rgb, line, ends):
     x0, y0, x1, y1 = line.box
     if y1 - y0 < VERTICAL_RATIO * (x1 - x0) or abs(_angle(line.corners)) > UPRIGHT:
         return line
-    top, bottom = text_columns.column_reach(rgb, line.box, ends)
+    top, bottom = y0, y1
+    for _ in range(COLUMN_GROWTHS):
+        reached = text_columns.column_reach(rgb, (x0, top, x1, bottom), ends)
+        if reached == (top, bottom):
+            break
+        top, bottom = reached
     if (top, bottom) == (y0, y1):
         return line
     corners = line.corners.copy()

@@ -519,14 +519,16 @@ def _character_far_below(page):
 ])
 def test_a_chinese_or_japanese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom, box_bottom):
     from pipeline import text_columns
-    from pipeline.detected_lines import CELL_APART_ENDS
+    from pipeline.detected_lines import CELL_APART_ENDS, _whole_column
+    from pipeline.text_detector import Line
 
     page = np.full((300, 200, 3), 255, np.uint8)
     _ellipsis_column(page)
     if extra is not None:
         extra(page)
     ends = CELL_APART_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
-    assert text_columns.column_reach(page, (88, 38, 122, box_bottom), ends)[1] == bottom
+    line = Line(np.float32([[88, 38], [122, 38], [122, box_bottom], [88, box_bottom]]), 0.9)
+    assert _whole_column(page, line, ends).box[3] == pytest.approx(bottom, abs=1)
 
 
 def _row_page(extra):
