@@ -419,11 +419,12 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model, s
 
 
 def _relaid_read(column, found, code, reader, tesseract, model):
-    """(text, confidence, number of character cells) of a column picture, with its cells as
-    column_cells found them, read as a horizontal line of its characters laid side by side: the
-    horizontal recognisers read better than the vertical ones and keep to their own column."""
+    """(text, confidence, number of character cells, whether its last cell holds a mark) of a column
+    picture, with its cells as column_cells found them, read as a horizontal line of its characters
+    laid side by side: the horizontal recognisers read better than the vertical ones and keep to
+    their own column."""
     if found is None:
-        return "", 0.0, 0
+        return "", 0.0, 0, False
     left, right, cells = found
     image = laid_row(column, left, right, cells)
     marks = [_holds_mark(column, left, right, top, bottom) for top, bottom in cells]
@@ -460,7 +461,11 @@ def _closing_marks_once(text, cells, first_mark_cell):
         return text
     closing = [char for char in run if char in SENTENCE_ENDS]
     kept = "".join((closing if len(closing) >= wanted else list(run))[-wanted:])
-    return text.rstrip()[:len(text.rstrip()) - len(run)] + kept
+    # The run is counted without spaces; the text may hold one between its marks.
+    head = text.rstrip()
+    for _ in run:
+        head = head[:-1].rstrip()
+    return head + kept
 
 
 def _is_mark(char):

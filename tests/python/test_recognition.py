@@ -440,6 +440,7 @@ def test_of_a_columns_two_readings_the_one_with_a_character_per_cell_wins(uprigh
 @pytest.mark.parametrize("read, cells, first_mark_cell, expected", [
     ("近づいている.。", 7, 6, "近づいている。"),    # one small closing mark read as two
     ("近づいている。.", 7, 6, "近づいている."),    # "." after a kana is set as "。"
+    ("近づいている。 .", 7, 6, "近づいている."),   # the two readings set apart by a space
     ("だから言ったでしょ、.", 10, 9, "だから言ったでしょ."),   # the mark that closes a sentence is kept
     ("その頃、古い港では……", 11, 9, "その頃、古い港では……"),  # as many marks as cells of marks
     ("どこだ？！", 5, 3, "どこだ？！"),
