@@ -38,13 +38,14 @@ def with_ellipses(words, image):
         return words
     # Where the model read the dots as dots already, its reading stands, but for the number of
     # ellipses: it reads "……" as one.
-    words = _sure_dots([_with_count(word, runs) for word in words], runs)
+    words = _without_dots_alone([_with_count(word, runs) for word in words], runs)
     runs = [(run, count) for run, count in runs
             if not any("…" in word.text or "..." in word.text for word in words if _overlap(word.box, run) > 0)]
     result = [word for word in words if not any(_overlap(word.box, run) >= 0.5 for run, _ in runs)]
     if not runs or not result:
         return words
-    conf = _beside(result)
+    # As sure as the words beside it, so that the dots neither make nor break the line's reading.
+    conf = sum(word.conf for word in result) / len(result)
     for run, count in runs:
         ellipsis = Word(_ellipses(count), conf, run)
         at = next((index for index, word in enumerate(result) if word.box[0] >= run[2]), len(result))
@@ -52,24 +53,14 @@ def with_ellipses(words, image):
     return result
 
 
-def _beside(words):
-    """The confidence an ellipsis is given: as sure as the words beside it, so that the dots neither
-    make nor break the line's reading."""
-    return sum(word.conf for word in words) / len(words)
-
-
-def _sure_dots(words, runs):
-    """The words with each that is only dots read over a run of dots ("…", "…・") read as the dots
-    count, as sure as the other words: the model reads such a word unsurely (Japanese "…" at a word
-    confidence of 11), and the dots were counted."""
+def _without_dots_alone(words, runs):
+    """The words but those that are only dots read over a run of dots ("…", "…・", or each dot a
+    word of its own), where other words remain: the model reads such a word unsurely (Japanese "…"
+    at a word confidence of 11), and the run, counted, stands in its place."""
     dots = [word for word in words if word.text and set(word.text) <= set(DOT_READINGS + ("・",))
             and any(_overlap(word.box, run) > 0 for run, _ in runs)]
     others = [word for word in words if word not in dots]
-    if not dots or not others:
-        return words
-    conf = _beside(others)
-    return [Word(_ellipses(sum(count for run, count in runs if _overlap(word.box, run) > 0)), max(word.conf, conf),
-                 word.box) if word in dots else word for word in words]
+    return others if dots and others else words
 
 
 def in_characters(characters, ink):

@@ -309,6 +309,7 @@ def _line_picture(text, size=40, face_index=3):
     ("在舊港口……", "……", "在舊港口……", False),     # read right: kept as read
     ("在舊港口……", "…", "在舊港口……", False),      # read as one ellipsis: as many as the dots make
     ("在舊港口……", "…・", "在舊港口……", False),    # read as dots of two kinds
+    ("在舊港口……", (".",) * 6, "在舊港口……", False),  # each dot read as a word of its own
     ("在舊港口…", "…", "在舊港口…", False),
     ("在舊港口……", None, "在舊港口……", True),       # specks of a grainy ground all about
     ("在舊港口", None, "在舊港口", False),            # no dots: nothing added
@@ -328,7 +329,10 @@ def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expect
     letters_end = 40 + int(len(letters) * 40)
     words = [Word(letters, 90.0, (int(ink_columns[0]), 8, letters_end, 72))]
     if dots_read_as is not None:
-        words.append(Word(dots_read_as, 36.0, (letters_end, 30, int(ink_columns[-1]) + 1, 40)))
+        readings = (dots_read_as,) if isinstance(dots_read_as, str) else dots_read_as
+        edges = np.linspace(letters_end, int(ink_columns[-1]) + 1, len(readings) + 1).astype(int)
+        words += [Word(reading, 36.0, (int(left), 30, int(right), 40))
+                  for reading, left, right in zip(readings, edges, edges[1:])]
     found = ellipses.with_ellipses(words, picture)
     assert join_words(found) == expected
     # The dots, counted, are as sure as the letters beside them, however unsure the model read them.
