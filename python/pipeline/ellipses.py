@@ -38,14 +38,13 @@ def with_ellipses(words, image):
         return words
     # Where the model read the dots as dots already, its reading stands, but for the number of
     # ellipses: it reads "……" as one.
-    words = _without_dots_alone([_with_count(word, runs) for word in words], runs)
+    words = _sure_dots([_with_count(word, runs) for word in words], runs)
     runs = [(run, count) for run, count in runs
             if not any("…" in word.text or "..." in word.text for word in words if _overlap(word.box, run) > 0)]
     result = [word for word in words if not any(_overlap(word.box, run) >= 0.5 for run, _ in runs)]
     if not runs or not result:
         return words
-    # As sure as the words beside it, so that the dots neither make nor break the line's reading.
-    conf = sum(word.conf for word in result) / len(result)
+    conf = _beside(result)
     for run, count in runs:
         ellipsis = Word(_ellipses(count), conf, run)
         at = next((index for index, word in enumerate(result) if word.box[0] >= run[2]), len(result))
@@ -53,14 +52,34 @@ def with_ellipses(words, image):
     return result
 
 
-def _without_dots_alone(words, runs):
-    """The words but those that are only dots read over a run of dots ("…", "…・", or each dot a
-    word of its own), where other words remain: the model reads such a word unsurely (Japanese "…"
-    at a word confidence of 11), and the run, counted, stands in its place."""
+def _beside(words):
+    """The confidence an ellipsis is given: as sure as the words beside it, so that the dots neither
+    make nor break the line's reading."""
+    return sum(word.conf for word in words) / len(words)
+
+
+def _sure_dots(words, runs):
+    """The words with each that is only dots read over a run of dots ("…", "…・") read as the dots
+    count, as sure as the other words: the model reads such a word unsurely (Japanese "…" at a word
+    confidence of 11), and the dots were counted. Where each dot was read as a word of its own, the
+    first stands for the run and the others go."""
     dots = [word for word in words if word.text and set(word.text) <= set(DOT_READINGS + ("・",))
             and any(_overlap(word.box, run) > 0 for run, _ in runs)]
     others = [word for word in words if word not in dots]
-    return others if dots and others else words
+    if not dots or not others:
+        return words
+    conf = _beside(others)
+    result, taken = [], set()
+    for word in words:
+        if word not in dots:
+            result.append(word)
+            continue
+        over = [index for index, (run, _) in enumerate(runs) if _overlap(word.box, run) > 0]
+        if taken.issuperset(over):
+            continue
+        taken.update(over)
+        result.append(Word(_ellipses(sum(runs[index][1] for index in over)), max(word.conf, conf), word.box))
+    return result
 
 
 def in_characters(characters, ink):
