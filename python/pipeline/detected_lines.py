@@ -58,6 +58,8 @@ CELL_FIT = 1.1
 CELL_GAP = 0.2
 # A cell whose ink is shorter and narrower than this share of the column's width holds a mark.
 MARK_SIZE = 0.45
+# Marks that close a sentence.
+SENTENCE_ENDS = "。.！？!?"
 # A level line reaches on past its box for this share of its height, to parts in its band (widened by this
 # share of its height above and below) at least this share of it in size, across gaps of at most
 # this share of it.
@@ -65,14 +67,20 @@ ROW_REACH = 1.2
 ROW_ACROSS = 0.15
 ROW_PART = 0.2
 ROW_GAP = 0.6
-# ... drawn with a pen at least this share of it thick (a part's ink over its length): hatching cut into
-# pieces by the band is drawn finer than any character or mark.
-ROW_PEN = 0.07
+# ... drawn with a pen at least this share of it thick (a part's ink over its length, corner to corner,
+# as hatching runs aslant): hatching cut into pieces by the band is drawn finer than any character or
+# mark; a "！" over a grainy ground is drawn finest of these, about 0.07 thick.
+ROW_PEN = 0.055
 # Another detected line at least this share of a level line's height across its band closes that end.
 ROW_NEIGHBOUR = 0.6
-# A simplified Chinese column reaches on across a gap of a whole cell: the dots of "……" stand flat in
-# the middle of their cells, a cell apart.
-ZH_COLUMN_ENDS = (1.2, 1.0)
+# A simplified Chinese or Japanese column reaches on across a gap of a whole cell: the dots of "……"
+# stand flat in the middle of their cells, a cell apart.
+CELL_APART_ENDS = (1.2, 1.0)
+# A column is grown again from the end it reached at most this many times: the detector's box can stop
+# short of both cells of "……". Looking farther at once takes in a balloon's edge, which darkens the
+# threshold so that a faint closing mark drops out.
+COLUMN_GROWTHS = 3
+CELL_APART_LANGUAGES = ("zh", "jp")
 # A column turned less than this (degrees) stands upright.
 UPRIGHT = 3.0
 # Languages whose level lines are grown to the characters and marks their detected box stops short of.
@@ -93,8 +101,8 @@ def read_lines(rgb, detected, source_lang, reader, tesseract):
     rubies = []
     if vertical_model is not None:
         detected, rubies = _split_columns(rgb, detected, not languages.written_without_spaces(code))
-        ends = {"kor": hangul_columns.COLUMN_ENDS, "zh": ZH_COLUMN_ENDS}.get(code, (text_columns.END_REACH,
-                                                                               text_columns.END_GAP))
+        ends = (hangul_columns.COLUMN_ENDS if code == "kor" else CELL_APART_ENDS if code in CELL_APART_LANGUAGES
+                else (text_columns.END_REACH, text_columns.END_GAP))
         detected = [_whole_column(rgb, line, ends) for line in detected]
     if code in GROWN_LINE_LANGUAGES:
         read = _grown_or_as_detected(rgb, read, detected)
@@ -162,7 +170,12 @@ def _whole_column(rgb, line, ends):
     x0, y0, x1, y1 = line.box
     if y1 - y0 < VERTICAL_RATIO * (x1 - x0) or abs(_angle(line.corners)) > UPRIGHT:
         return line
-    top, bottom = text_columns.column_reach(rgb, line.box, ends)
+    top, bottom = y0, y1
+    for _ in range(COLUMN_GROWTHS):
+        reached = text_columns.column_reach(rgb, (x0, top, x1, bottom), ends)
+        if reached == (top, bottom):
+            break
+        top, bottom = reached
     if (top, bottom) == (y0, y1):
         return line
     corners = line.corners.copy()
@@ -217,7 +230,7 @@ def _whole_row(rgb, line, others=()):
             closed.append((left, left + part_width))
         elif (upper >= top and upper + part_height <= bottom and max(part_width, part_height) >= ROW_PART * height
               and left > 0 and left + part_width < size[0]
-              and area >= ROW_PEN * height * max(part_width, part_height)):
+              and area >= ROW_PEN * height * np.hypot(part_width, part_height)):
             parts.append((int(left), int(left + part_width)))
     # The dots of an ellipsis are each too small to count, but a run of them is the line's mark; one
     # ("……") can run on past the reach, and the line's own margin takes in its last dot.
@@ -411,22 +424,62 @@ def _tesseract_read(contrast, dark, light, vertical, margin, tesseract, model, s
 
 
 def _relaid_read(column, found, code, reader, tesseract, model):
-    """(text, confidence, number of character cells) of a column picture, with its cells as
-    column_cells found them, read as a horizontal line of its characters laid side by side: the
-    horizontal recognisers read better than the vertical ones and keep to their own column."""
+    """(text, confidence, number of character cells, whether its last cell holds a mark) of a column
+    picture, with its cells as column_cells found them, read as a horizontal line of its characters
+    laid side by side: the horizontal recognisers read better than the vertical ones and keep to
+    their own column."""
     if found is None:
-        return "", 0.0, 0
+        return "", 0.0, 0, False
     left, right, cells = found
     image = laid_row(column, left, right, cells)
+    marks = [_holds_mark(column, left, right, top, bottom) for top, bottom in cells]
+    closing = marks[-1]
     if code in LEARNED_LANGUAGES:
         characters, conf = reader.read_characters(cv2.cvtColor(image, cv2.COLOR_GRAY2RGB))
         characters = ellipses.in_characters(characters, image < INK_LEVEL)
-        return "".join(char for char, _, _ in characters).strip(), conf, len(cells)
+        return "".join(char for char, _, _ in characters).strip(), conf, len(cells), closing
     border = 8
     image = cv2.copyMakeBorder(image, border, border, border, border, cv2.BORDER_CONSTANT, value=255)
     places = [(border + a, border + b) for a, b in laid_places(len(cells), right - left)]
-    return _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True,
-                            places=places) + (len(cells),)
+    text, conf = _tesseract_words(tesseract, model, image, tesseract_api.PSM_SINGLE_LINE, False, sure_symbols=True,
+                                  places=places)
+    return _closing_marks_once(text, len(cells), len(marks) - len(_trailing(marks, bool))), conf, len(cells), closing
+
+
+def _trailing(items, test):
+    """The items at the end of a sequence that pass the test."""
+    count = 0
+    while count < len(items) and test(items[len(items) - 1 - count]):
+        count += 1
+    return items[len(items) - count:]
+
+
+def _closing_marks_once(text, cells, first_mark_cell):
+    """A laid column's reading with the marks at its end cut to as many as the cells of marks at the
+    column's foot (from first_mark_cell on), where it reads more characters than there are cells:
+    Tesseract reads one small closing mark as two (".。", "、。", "。."). The marks that close a
+    sentence are kept first."""
+    characters = "".join(text.split())
+    wanted = cells - first_mark_cell
+    run = "".join(_trailing(list(characters), _is_mark))
+    if wanted == 0 or len(characters) <= cells or len(run) <= wanted:
+        return text
+    closing = [char for char in run if char in SENTENCE_ENDS]
+    kept = "".join((closing if len(closing) >= wanted else list(run))[-wanted:])
+    # The run is counted without spaces; the text may hold one between its marks.
+    head = text.rstrip()
+    for _ in run:
+        head = head[:-1].rstrip()
+    return head + kept
+
+
+def _is_mark(char):
+    return unicodedata.category(char).startswith("P")
+
+
+def _ends_in_mark(text):
+    text = text.strip()
+    return bool(text) and _is_mark(text[-1])
 
 
 def _cell_fit(code):
@@ -441,18 +494,21 @@ def _hangul_column_spaced(text, found):
     return hangul_columns.spaced(text, [top for top, _ in cells], right - left)
 
 
-def _column_reading(upright, text, conf, cells, laid_first=False):
+def _column_reading(upright, text, conf, cells, closing=False, laid_first=False):
     """Of a column's reading as it stands and that of its characters laid in a row, the one whose
     characters match the column's cells in number, else the surer: a reader that drops a character
     or reads one as two ("？" as "2?") is sure of the rest all the same. With laid_first, of two that
     match, the laid one: the horizontal model of the script reads its characters better, however
-    sure the vertical one is of its own."""
+    sure the vertical one is of its own. Where the last cell holds a mark (closing), of two that
+    match, the one ending in a mark: the upright model reads a closing "。" as "っ"."""
     laid = (text, conf)
     readings = [reading for reading in (upright, laid) if reading[1] >= MIN_CONFIDENCE]
     if not readings:
         return max(upright, laid, key=lambda reading: reading[1])
     return min(readings, key=lambda reading: (abs(len("".join(reading[0].split())) - cells),
-                                              laid_first and reading is not laid, -reading[1]))
+                                              laid_first and reading is not laid,
+                                              closing and not _ends_in_mark(reading[0]),
+                                              -reading[1]))
 
 
 def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False, places=None, after_read=False):
@@ -470,6 +526,9 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
         # words; read as a raw line, it does.
         with tesseract(model) as engine:
             found = [word for line in engine.recognise(image, mode) for word in line.words]
+        if not vertical:
+            # First, so that a kana read twice leaves a symbol per laid character to be sized.
+            found = small_kana.read_once(found)
         if places is not None:
             found = _boxed(found, places, image.shape[0])
             if sum(len(word.symbols) for word in found) == len(places):
@@ -478,7 +537,7 @@ def _tesseract_words(tesseract, model, image, psm, vertical, sure_symbols=False,
                 found = small_kana.checked(found, image)
         found = hangul_syllables.checked(found, image)
         if not vertical:
-            found = ellipses.with_ellipses(small_kana.read_once(found), image)
+            found = ellipses.with_ellipses(found, image)
         if sure_symbols:
             # In a line read whole, a mark alone read surely is as likely the model's guess at a
             # stroke, and would pass for the line's reading; in characters laid by us it is a cell's.

@@ -17,6 +17,8 @@ from .tesseract_api import Word
 MAX_DOT_SIZE = 0.3
 MIN_DOT_FILL = 0.5
 MIN_DOTS = 3
+# A part of at most this many pixels is a speck.
+SPECK_AREA = 2
 # Dots of one run: heights within this share of the letters' height of each other, and gaps of at
 # most this share of it.
 SAME_HEIGHT = 0.15
@@ -36,18 +38,47 @@ def with_ellipses(words, image):
         return words
     # Where the model read the dots as dots already, its reading stands, but for the number of
     # ellipses: it reads "……" as one.
-    words = [_with_count(word, runs) for word in words]
+    words = _sure_dots([_with_count(word, runs) for word in words], runs)
     runs = [(run, count) for run, count in runs
             if not any("…" in word.text or "..." in word.text for word in words if _overlap(word.box, run) > 0)]
     result = [word for word in words if not any(_overlap(word.box, run) >= 0.5 for run, _ in runs)]
     if not runs or not result:
         return words
-    # As sure as the words beside it, so that the dots neither make nor break the line's reading.
-    conf = sum(word.conf for word in result) / len(result)
+    conf = _beside(result)
     for run, count in runs:
         ellipsis = Word(_ellipses(count), conf, run)
         at = next((index for index, word in enumerate(result) if word.box[0] >= run[2]), len(result))
         result.insert(at, ellipsis)
+    return result
+
+
+def _beside(words):
+    """The confidence an ellipsis is given: as sure as the words beside it, so that the dots neither
+    make nor break the line's reading."""
+    return sum(word.conf for word in words) / len(words)
+
+
+def _sure_dots(words, runs):
+    """The words with each that is only dots read over a run of dots ("…", "…・") read as the dots
+    count, as sure as the other words: the model reads such a word unsurely (Japanese "…" at a word
+    confidence of 11), and the dots were counted. Where each dot was read as a word of its own, the
+    first stands for the run and the others go."""
+    dots = [word for word in words if word.text and set(word.text) <= set(DOT_READINGS + ("・",))
+            and any(_overlap(word.box, run) > 0 for run, _ in runs)]
+    others = [word for word in words if word not in dots]
+    if not dots or not others:
+        return words
+    conf = _beside(others)
+    result, taken = [], set()
+    for word in words:
+        if word not in dots:
+            result.append(word)
+            continue
+        over = [index for index, (run, _) in enumerate(runs) if _overlap(word.box, run) > 0]
+        if taken.issuperset(over):
+            continue
+        taken.update(over)
+        result.append(Word(_ellipses(sum(runs[index][1] for index in over)), max(word.conf, conf), word.box))
     return result
 
 
@@ -98,7 +129,9 @@ def _overlap(box, run):
 def dot_runs(ink):
     """[(box, number of dots)] of the runs of dots in a line's ink map."""
     count, _, stats, _ = cv2.connectedComponentsWithStats(ink.astype(np.uint8), connectivity=8)
-    parts = [tuple(int(v) for v in stats[index]) for index in range(1, count)]
+    # Specks of a grainy ground are neither dots nor letters: taken as parts, they lower the letters'
+    # height below the dots' and stand above and below the dots.
+    parts = [tuple(int(v) for v in stats[index]) for index in range(1, count) if stats[index][4] > SPECK_AREA]
     if not parts:
         return []
     letter_height = float(np.percentile([height for _, _, _, height, _ in parts], 90))

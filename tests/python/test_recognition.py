@@ -303,28 +303,40 @@ def _line_picture(text, size=40, face_index=3):
     return np.asarray(picture)
 
 
-@pytest.mark.parametrize("text,dots_read_as,expected", [
-    ("在舊港口……", "~", "在舊港口……"),      # misread dots
-    ("在舊港口……", None, "在舊港口……"),      # dots dropped by the model
-    ("在舊港口……", "……", "在舊港口……"),     # read right: kept as read
-    ("在舊港口……", "…", "在舊港口……"),      # read as one ellipsis: as many as the dots make
-    ("在舊港口…", "…", "在舊港口…"),
-    ("在舊港口", None, "在舊港口"),            # no dots: nothing added
-    ("點滴", None, "點滴"),                    # the dots of letters are no ellipsis
+@pytest.mark.parametrize("text,dots_read_as,expected,grain", [
+    ("在舊港口……", "~", "在舊港口……", False),      # misread dots
+    ("在舊港口……", None, "在舊港口……", False),      # dots dropped by the model
+    ("在舊港口……", "……", "在舊港口……", False),     # read right: kept as read
+    ("在舊港口……", "…", "在舊港口……", False),      # read as one ellipsis: as many as the dots make
+    ("在舊港口……", "…・", "在舊港口……", False),    # read as dots of two kinds
+    ("在舊港口……", (".",) * 6, "在舊港口……", False),  # each dot read as a word of its own
+    ("在舊港口…", "…", "在舊港口…", False),
+    ("在舊港口……", None, "在舊港口……", True),       # specks of a grainy ground all about
+    ("在舊港口", None, "在舊港口", False),            # no dots: nothing added
+    ("點滴", None, "點滴", False),                    # the dots of letters are no ellipsis
 ])
-def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expected):
+def test_runs_of_dots_beside_letters_read_as_ellipses(text, dots_read_as, expected, grain):
     from pipeline import ellipses
     from pipeline.line_grouping import join_words
     from pipeline.tesseract_api import Word
 
-    picture = _line_picture(text)
+    picture = _line_picture(text).copy()
+    if grain:
+        rng = np.random.default_rng(5)
+        picture[rng.integers(0, picture.shape[0], 300), rng.integers(0, picture.shape[1], 300)] = 0
     letters = text.rstrip("…")
     ink_columns = np.nonzero((picture < 160).any(axis=0))[0]
     letters_end = 40 + int(len(letters) * 40)
     words = [Word(letters, 90.0, (int(ink_columns[0]), 8, letters_end, 72))]
     if dots_read_as is not None:
-        words.append(Word(dots_read_as, 36.0, (letters_end, 30, int(ink_columns[-1]) + 1, 40)))
-    assert join_words(ellipses.with_ellipses(words, picture)) == expected
+        readings = (dots_read_as,) if isinstance(dots_read_as, str) else dots_read_as
+        edges = np.linspace(letters_end, int(ink_columns[-1]) + 1, len(readings) + 1).astype(int)
+        words += [Word(reading, 36.0, (int(left), 30, int(right), 40))
+                  for reading, left, right in zip(readings, edges, edges[1:])]
+    found = ellipses.with_ellipses(words, picture)
+    assert join_words(found) == expected
+    # The dots, counted, are as sure as the letters beside them, however unsure the model read them.
+    assert all(word.conf == 90.0 for word in found)
 
 
 @pytest.mark.parametrize("text,dots_read_as,expected", [
@@ -419,11 +431,30 @@ def test_a_mark_in_a_column_sits_at_the_foot_of_its_row_and_a_flat_stroke_stays_
     (("要來了", 96.5), ("要来了", 95.7, 3), "要來了"),       # as many: the surer
     (("", 0.0), ("嵐が", 30.0, 2), "嵐が"),                  # neither sure: the surer still
     (("地圖", 80.0), ("地圖在哪", 40.0, 3), "地圖"),          # an unsure reading does not count cells
+    # A closing "。" read upright as "っ": of two that match, the one ending in a mark where a mark is drawn.
+    (("でしよっ", 88.8), ("でしょ。", 82.8, 4, True), "でしょ。"),
+    (("でしょっ", 88.8), ("でしょう", 82.8, 4, False), "でしょっ"),
 ])
 def test_of_a_columns_two_readings_the_one_with_a_character_per_cell_wins(upright, laid, chosen):
     from pipeline.detected_lines import _column_reading
 
     assert _column_reading(upright, *laid)[0] == chosen
+
+
+@pytest.mark.parametrize("read, cells, first_mark_cell, expected", [
+    ("近づいている.。", 7, 6, "近づいている。"),    # one small closing mark read as two
+    ("近づいている。.", 7, 6, "近づいている."),    # "." after a kana is set as "。"
+    ("近づいている。 .", 7, 6, "近づいている."),   # the two readings set apart by a space
+    ("だから言ったでしょ、.", 10, 9, "だから言ったでしょ."),   # the mark that closes a sentence is kept
+    ("その頃、古い港では……", 11, 9, "その頃、古い港では……"),  # as many marks as cells of marks
+    ("どこだ？！", 5, 3, "どこだ？！"),
+    ("近づいている.。", 7, 7, "近づいている.。"),   # no cell of a mark at the foot: nothing to go by
+    ("近づいている.。", 8, 7, "近づいている.。"),   # no more characters than cells
+])
+def test_a_laid_columns_closing_mark_read_twice_is_read_once(read, cells, first_mark_cell, expected):
+    from pipeline.detected_lines import _closing_marks_once
+
+    assert _closing_marks_once(read, cells, first_mark_cell) == expected
 
 
 @pytest.mark.parametrize("symbols,word_conf,marks_alone,kept", [
@@ -503,22 +534,25 @@ def _character_far_below(page):
     page[215:245, 90:120] = 0                         # the next column of another balloon
 
 
-@pytest.mark.parametrize("extra,zh_ends,bottom", [
-    (None, False, 165),                  # the usual gap stops between the cells of an ellipsis
-    (None, True, 198),                   # a simplified Chinese column reaches its last dots
-    (_edge_below, True, 165),            # not past a balloon's edge
-    (_character_far_below, True, 165),   # nor on to a character more than a cell below
+@pytest.mark.parametrize("extra,zh_ends,bottom,box_bottom", [
+    (None, False, 165, 165),             # the usual gap stops between the cells of an ellipsis
+    (None, True, 198, 165),              # a simplified Chinese or Japanese column reaches its last dots
+    (None, True, 198, 135),              # ... from a box that stops short of both cells of dots
+    (_edge_below, True, 165, 165),       # not past a balloon's edge
+    (_character_far_below, True, 165, 165),  # nor on to a character more than a cell below
 ])
-def test_a_simplified_chinese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom):
+def test_a_chinese_or_japanese_column_is_grown_to_its_ellipsis_a_cell_apart(extra, zh_ends, bottom, box_bottom):
     from pipeline import text_columns
-    from pipeline.detected_lines import ZH_COLUMN_ENDS
+    from pipeline.detected_lines import CELL_APART_ENDS, _whole_column
+    from pipeline.text_detector import Line
 
     page = np.full((300, 200, 3), 255, np.uint8)
     _ellipsis_column(page)
     if extra is not None:
         extra(page)
-    ends = ZH_COLUMN_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
-    assert text_columns.column_reach(page, (88, 38, 122, 165), ends)[1] == bottom
+    ends = CELL_APART_ENDS if zh_ends else (text_columns.END_REACH, text_columns.END_GAP)
+    line = Line(np.float32([[88, 38], [122, 38], [122, box_bottom], [88, box_bottom]]), 0.9)
+    assert _whole_column(page, line, ends).box[3] == pytest.approx(bottom, abs=1)
 
 
 def _row_page(extra):
@@ -557,6 +591,11 @@ def _full_stop_over_hatching(page):
             page[55 + step, left + step] = 0
 
 
+def _exclamation(page):
+    page[52:72, 150:152] = 0                          # a "！" whose bar the threshold thinned
+    page[76:80, 150:152] = 0
+
+
 def _ellipsis(dots):
     def draw(page):
         for index in range(dots):
@@ -575,6 +614,7 @@ def _ellipsis(dots):
     (_ellipsis(6), (38, 48, 142, 82), (38, 183)),         # "……" running on past the reach: taken up to it
     (_ellipsis(2), (38, 48, 142, 82), (38, 142)),         # two dots are no ellipsis
     (_full_stop_over_hatching, (38, 48, 142, 82), (38, 156)),  # the 。, but no stroke of the artwork's pen
+    (_exclamation, (38, 48, 142, 82), (38, 152)),
 ])
 def test_a_level_lines_box_is_grown_to_the_characters_and_marks_it_stops_short_of(extra, box, reached):
     from pipeline.detected_lines import _whole_row
@@ -747,3 +787,26 @@ def test_a_kana_read_twice_as_its_full_and_small_form_is_read_once(drawn, read, 
         boxes[at:at + 1] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
     words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip(read, boxes)]
     assert "".join(word.text for word in small_kana.read_once(words)) == expected
+
+
+def test_a_laid_columns_kana_read_twice_leaves_its_small_kana_to_be_sized():
+    # "しょ" read as し, よ, ょ: read once first, each laid character has its symbol and っ is told by size.
+    from contextlib import contextmanager
+    from types import SimpleNamespace
+
+    from pipeline.detected_lines import _tesseract_words
+    from pipeline.tesseract_api import PSM_SINGLE_LINE, Symbol, Word
+
+    image, cells = _kana_row("言ったでしょ", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+    boxes = list(cells)
+    x0, y0, x1, y1 = boxes[-1]
+    boxes[-1:] = [(x0, y0, (x0 + x1) // 2, y1), ((x0 + x1) // 2, y0, x1, y1)]
+    words = [Word(char, 90.0, box, [Symbol(char, 90.0, box)]) for char, box in zip("言つたでしよょ", boxes)]
+
+    @contextmanager
+    def tesseract(model):
+        yield SimpleNamespace(recognise=lambda picture, mode: [SimpleNamespace(words=words)])
+
+    text, _ = _tesseract_words(tesseract, "jpn", image, PSM_SINGLE_LINE, False, sure_symbols=True,
+                               places=[(x0, x1) for x0, _, x1, _ in cells])
+    assert text == "言ったでしょ"
