@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { waitUntil, withAppForFile } from './harness.mjs';
+import { goToEditor, waitUntil, withAppForFile } from './harness.mjs';
 
 let project;
 const env = withAppForFile({
@@ -33,12 +33,7 @@ test('an editor loads only its page faces before the page shows, and the catalog
     await held;
     await route.continue();
   });
-  await page.evaluate((id) => {
-    const entry = { usr: null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
-    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
-  }, project.id);
-  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
+  await goToEditor(page, project.id);
 
   const fontsAtReady = requested.map(fontFile).filter(Boolean);
   assert.ok(fontsAtReady.includes('alibaba-puhuiti-3-bold.woff2'), fontsAtReady.join(' '));
@@ -65,12 +60,7 @@ test('an app opened elsewhere loads the editor’s code while idle: an editor op
   const loaded = () => page.evaluate((pattern) => performance.getEntriesByType('resource').map((e) => decodeURIComponent(new URL(e.name).pathname).split('/').pop()).filter((file) => new RegExp(pattern).test(file)), editorCode.source);
   await waitUntil(async () => (await loaded()).length === 4, 'the editor’s code loaded while idle', { timeout: 15_000 });
   const before = await loaded();
-  await page.evaluate((id) => {
-    const entry = { usr: null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
-    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
-  }, project.id);
-  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
+  await goToEditor(page, project.id);
   assert.deepEqual(await loaded(), before);
   await context.close();
 });
@@ -87,12 +77,7 @@ test('the editor’s code failing to load while idle leaves the app as it was, a
   page.on('pageerror', (error) => errors.push(error.message));
   await waitUntil(async () => failed > 0, 'the idle load asked for the canvas code', { timeout: 15_000 });
   await context.unroute(canvasCode, offline);
-  await page.evaluate((id) => {
-    const entry = { usr: null, key: 'editor', idx: 1 };
-    history.pushState(entry, '', new URL(`editor/${id}`, document.baseURI).pathname);
-    dispatchEvent(new PopStateEvent('popstate', { state: entry }));
-  }, project.id);
-  await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
+  await goToEditor(page, project.id);
   assert.deepEqual(errors, []);
   await context.close();
 });

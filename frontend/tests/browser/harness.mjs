@@ -233,10 +233,16 @@ async function openApp(browser, app, { cloud, locale = 'zh-CN', colorScheme = 'l
   return { context, page };
 }
 
-// A new page at a project's editor, once it can be used. The router keeps its own state under
-// `usr`, as a navigation with state from another view would.
+// A new page at a project's editor, once it can be used.
 async function openEditor(openPage, projectId, { viewport, state } = {}) {
   const { page } = await openPage({ viewport });
+  await goToEditor(page, projectId, state);
+  return page;
+}
+
+// An open page goes to a project's editor from inside the app and waits until it can be used. The
+// router keeps its own state under `usr`, as a navigation with state from another view would.
+export async function goToEditor(page, projectId, state) {
   await page.evaluate(
     ({ id, state }) => {
       const entry = { usr: state ?? null, key: 'editor', idx: 1 };
@@ -247,7 +253,6 @@ async function openEditor(openPage, projectId, { viewport, state } = {}) {
   );
   await page.getByRole('toolbar').waitFor();
   await page.getByTestId('zoom-mode').and(page.locator(':enabled')).waitFor();
-  return page;
 }
 
 // One finished cloud task per name, made by the backend's own cloud flow, which downloads each

@@ -59,12 +59,7 @@ describe('a text box dragged on the canvas', () => {
   });
 
   it('pressed while another element is selected, the panel ends on the pressed one', async () => {
-    await editor.controller.dispatch('addText', 'other', { fontSize: 60, fill: '#111827', name: 'other' });
-    const otherId = editor.controller.store.get().layers[0].id;
-    await editor.controller.dispatch('updateSelectedElement', { x: 0, y: 0 }, otherId);
-    await editor.controller.dispatch('selectLayer', otherId);
-    render(<EditorPanels editor={editor} />);
-    await expect.element(page.getByRole('textbox', { name: '内容' })).toHaveValue('other');
+    await showAnotherText();
     const middle = textMiddle();
     await userEvent.click(editor.container, { position: middle });
     await vi.waitFor(() => expect(editor.controller.store.get().selectedLayerId).toBe(textId));
@@ -73,14 +68,20 @@ describe('a text box dragged on the canvas', () => {
   });
 });
 
+// Another text, selected and shown in the panels, away from the one the tests press.
+async function showAnotherText() {
+  await editor.controller.dispatch('addText', 'other', { fontSize: 60, fill: '#111827', name: 'other' });
+  const otherId = editor.controller.store.get().layers[0].id;
+  await editor.controller.dispatch('updateSelectedElement', { x: 0, y: 0 }, otherId);
+  await editor.controller.dispatch('selectLayer', otherId);
+  render(<EditorPanels editor={editor} />);
+  await expect.element(page.getByRole('textbox', { name: '内容' })).toHaveValue('other');
+  return otherId;
+}
+
 describe('keys right after a press on the canvas', () => {
   it('delete removes the element just pressed, before the panels have shown it', async () => {
-    await editor.controller.dispatch('addText', 'other', { fontSize: 60, fill: '#111827', name: 'other' });
-    const otherId = editor.controller.store.get().layers[0].id;
-    await editor.controller.dispatch('updateSelectedElement', { x: 0, y: 0 }, otherId);
-    await editor.controller.dispatch('selectLayer', otherId);
-    render(<EditorPanels editor={editor} />);
-    await expect.element(page.getByRole('textbox', { name: '内容' })).toHaveValue('other');
+    const otherId = await showAnotherText();
     const { x, y } = textMiddle();
     const { left, top } = editor.container.getBoundingClientRect();
     const at = { clientX: left + x, clientY: top + y, bubbles: true, pointerId: 1, isPrimary: true, button: 0 };
