@@ -44,7 +44,8 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse scheme)
 {
     auto* body = new std::string(std::move(scheme.body));
     auto const size = static_cast<gint64>(body->size());
-    auto* bytes = g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+    auto* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
     GObjectPtr<WebKitURISchemeResponse> response(
@@ -65,7 +66,7 @@ void answer_off_ui_thread(WebKitURISchemeRequest* request, ShellApp& app, std::f
     g_object_ref(request);
     app.run_scheme_work([request, serve = std::move(serve)] {
         auto scheme = std::make_shared<SchemeResponse>(serve());
-        post_to_gtk_thread([request, scheme] {
+        queue_on_gtk_loop([request, scheme] {
             finish(request, std::move(*scheme));
             g_object_unref(request);
         });
