@@ -1,4 +1,7 @@
 #include <future>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,58 @@ TEST_F(ShellAppFixture, CommandsRunInOrderOnOneThread)
     }
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(replies[i].get(), R"({"ok":")" + std::to_string(i) + "\"}");
+}
+
+// The window prepares its scheme answers on a thread of its own: one at a time in the order asked, a
+// refusal answered like a file, and quitting waits only for the answer under way.
+TEST_F(ShellAppFixture, SchemeWorkRunsInOrderOffTheCallingThreadAndQuitsWithWorkPending)
+{
+    testing::TempDir dir;
+    auto scheme_parts = parts();
+    scheme_parts.context.asset_scope = AssetScope({dir.path()});
+    testing::write_file(dir / "page.txt", "0123456789");
+    auto app = std::make_unique<ShellApp>(std::move(scheme_parts), front_end);
+
+    std::mutex lock;
+    std::vector<SchemeResponse> answers;
+    std::set<std::thread::id> threads;
+    auto const file = (dir / "page.txt").string();
+    auto const missing = (dir / "missing.txt").string();
+    std::vector<AssetRequest> const requests = {{file, "bytes=2-4", "app://localhost"},
+        {"/etc/passwd", std::nullopt, "app://localhost"}, {file, "bytes=20-", "app://localhost"},
+        {missing, std::nullopt, "app://localhost"}};
+    for (auto const& request : requests)
+        app->run_scheme_work([&, request] {
+            auto answer = app->serve_asset(request);
+            std::lock_guard guard(lock);
+            answers.push_back(std::move(answer));
+            threads.insert(std::this_thread::get_id());
+        });
+
+    std::promise<void> started;
+    std::promise<void> release;
+    auto held = std::make_shared<int>(0);
+    app->run_scheme_work([&started, gate = release.get_future().share()] {
+        started.set_value();
+        gate.wait();
+    });
+    app->run_scheme_work([held] { ADD_FAILURE() << "work waiting at quit ran"; });
+    started.get_future().wait();
+    auto quit = std::async(std::launch::async, [&app] { app.reset(); });
+    EXPECT_EQ(quit.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    release.set_value();
+    quit.get();
+    EXPECT_EQ(held.use_count(), 1);
+
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    EXPECT_EQ(answers[0].status, 206);
+    EXPECT_EQ(answers[0].body, "234");
+    EXPECT_EQ(answers[1].status, 403);
+    EXPECT_EQ(answers[1].body, "path not allowed");
+    EXPECT_EQ(answers[2].status, 416);
+    EXPECT_EQ(answers[3].status, 404);
 }
 
 TEST(PageScript, DefinesTheShellObjectWithTheAssetBase)

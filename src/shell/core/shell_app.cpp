@@ -27,6 +27,8 @@ Dialogs& ShellApp::dialogs() { return m_front_end.dialogs(); }
 
 void ShellApp::run_async(std::function<void()> work) { m_async_pool.post(std::move(work)); }
 
+void ShellApp::run_scheme_work(std::function<void()> work) { m_scheme_thread.post(std::move(work)); }
+
 Result<void> ShellApp::run_setup()
 {
     if (!m_parts.setup)

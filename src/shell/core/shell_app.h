@@ -35,7 +35,7 @@ struct PageContext {
 };
 
 // The running application as the shell holds it: context, managed state, plugins, the command
-// thread and the asynchronous pool. Front ends hand it the page's messages and scheme requests.
+// thread, the asynchronous pool and the scheme thread. Front ends hand it the page's messages and scheme requests.
 class ShellApp final : public CommandHost {
 public:
     struct Parts {
@@ -69,6 +69,9 @@ public:
 
     SchemeResponse serve_app(std::string_view url_path) const;
     SchemeResponse serve_asset(AssetRequest const& request) const;
+    // Runs a scheme request's work (decompressing a file, reading one from disk) off the UI thread,
+    // one request after another in the order they came.
+    void run_scheme_work(std::function<void()> work);
 
     // The script that defines window.__QUORVIN_SHELL__ and the plugins' page scripts, for a
     // front end whose transport is `send_function` (a JS function: message text -> Promise of reply text).
@@ -86,6 +89,7 @@ private:
     StateRegistry m_states;
     TaskRunner m_command_thread {1};
     TaskRunner m_async_pool {4};
+    TaskRunner m_scheme_thread {1};
 };
 
 // Collects what the application consists of, then runs it on a front end.

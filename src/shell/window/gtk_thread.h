@@ -12,6 +12,10 @@ T run_on_gtk_thread(std::function<T()> work);
 
 void post_to_gtk_thread(std::function<void()> work);
 
+// Queues work for GTK's main loop: it never runs on the calling thread, and not at all once the loop
+// has ended (a WebKit object must not be touched from a worker after the window closed).
+void queue_on_gtk_loop(std::function<void()> work);
+
 } // namespace qv
 
 #include "shell/window/gtk_thread_impl.h"

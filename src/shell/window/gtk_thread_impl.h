@@ -15,6 +15,15 @@ inline void post_to_gtk_thread(std::function<void()> work)
     }, boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+inline void queue_on_gtk_loop(std::function<void()> work)
+{
+    auto* boxed = new std::function<void()>(std::move(work));
+    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+    }, boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 template <typename T>
 T run_on_gtk_thread(std::function<T()> work)
 {

@@ -39,13 +39,17 @@ bool is_own_page(WebKitWebView* view)
     return uri && std::strncmp(uri, "app://localhost/", 16) == 0;
 }
 
-void finish(WebKitURISchemeRequest* request, SchemeResponse const& scheme)
+// The body moves into the stream as it is; the response is finished on the UI thread, as WebKit requires.
+void finish(WebKitURISchemeRequest* request, SchemeResponse scheme)
 {
-    auto* bytes = g_bytes_new(scheme.body.data(), scheme.body.size());
+    auto* body = new std::string(std::move(scheme.body));
+    auto const size = static_cast<gint64>(body->size());
+    auto* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
     GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(scheme.body.size())));
+        webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_status(response.get(), scheme.status, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), scheme.content_type.c_str());
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -55,27 +59,45 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse const& scheme)
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Decompressing the page's files and reading the user's run on the scheme thread, so the window
+// keeps painting and answering messages meanwhile; the answers come back in the order asked.
+void answer_off_ui_thread(WebKitURISchemeRequest* request, ShellApp& app, std::function<SchemeResponse()> serve)
+{
+    g_object_ref(request);
+    app.run_scheme_work([request, serve = std::move(serve)] {
+        auto scheme = std::make_shared<SchemeResponse>(serve());
+        queue_on_gtk_loop([request, scheme] {
+            finish(request, std::move(*scheme));
+            g_object_unref(request);
+        });
+    });
+}
+
 void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data)
 {
-    auto* session = static_cast<Session*>(data);
-    auto scheme = session->app->serve_app(webkit_uri_scheme_request_get_path(request));
-    if (scheme.content_type == "text/html")
-        scheme.headers.emplace_back("Content-Security-Policy", page_security_policy(scheme.body, "asset:"));
-    finish(request, scheme);
+    auto* app = static_cast<Session*>(data)->app;
+    answer_off_ui_thread(request, *app, [app, path = std::string(webkit_uri_scheme_request_get_path(request))] {
+        auto scheme = app->serve_app(path);
+        if (scheme.content_type == "text/html")
+            scheme.headers.emplace_back("Content-Security-Policy", page_security_policy(scheme.body, "asset:"));
+        return scheme;
+    });
 }
 
 void serve_asset_scheme(WebKitURISchemeRequest* request, gpointer data)
 {
-    auto* session = static_cast<Session*>(data);
-    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    auto* app = static_cast<Session*>(data)->app;
+    std::string path = webkit_uri_scheme_request_get_path(request);
     if (path.starts_with('/'))
-        path.remove_prefix(1);
+        path.erase(0, 1);
     std::optional<std::string> range;
     if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
         if (char const* value = soup_message_headers_get_one(headers, "Range"))
             range = value;
     }
-    finish(request, session->app->serve_asset({path, range, page_origin}));
+    answer_off_ui_thread(request, *app, [app, path = std::move(path), range = std::move(range)] {
+        return app->serve_asset({path, range, page_origin});
+    });
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
