@@ -105,8 +105,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto* session = static_cast<Session*>(data);
     auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
+    // Answers come from the command thread; one that comes after the window closed is never given.
     auto answer = [context, reply](std::string text) {
-        post_to_gtk_thread([context, reply, text = std::move(text)] {
+        queue_on_gtk_loop([context, reply, text = std::move(text)] {
             GObjectPtr<JSCValue> result(jsc_value_new_string(context, text.c_str()));
             webkit_script_message_reply_return_value(reply, result.get());
             webkit_script_message_reply_unref(reply);
