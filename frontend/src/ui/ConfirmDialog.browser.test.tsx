@@ -27,18 +27,24 @@ function Asker({ name, request, answers }: { name: string; request: ConfirmReque
   );
 }
 
+// One asker of the delete request under a dialog whose code is held.
+function askingOnce() {
+  const { Provider, loads } = heldDialog();
+  const answers: string[] = [];
+  const screen = render(
+    <Provider>
+      <Asker name="ask" request={DELETE} answers={answers} />
+    </Provider>,
+  );
+  return { screen, loads, answers };
+}
+
 const settle = () => new Promise((resolve) => setTimeout(resolve, 200));
 const dialog = () => document.querySelector('[role="alertdialog"]');
 
 describe('a confirmation asked before the dialog code is in', () => {
   it('is shown once the code is in, and answers from the keyboard and the buttons', async () => {
-    const { Provider, loads } = heldDialog();
-    const answers: string[] = [];
-    const screen = render(
-      <Provider>
-        <Asker name="ask" request={DELETE} answers={answers} />
-      </Provider>,
-    );
+    const { screen, loads, answers } = askingOnce();
     await screen.getByRole('button', { name: 'ask' }).click();
     await settle();
     expect(dialog()).toBeNull();
@@ -100,13 +106,7 @@ describe('a confirmation asked before the dialog code is in', () => {
   });
 
   it('is answered as dismissed when the code cannot be loaded, and the next request loads it again', async () => {
-    const { Provider, loads } = heldDialog();
-    const answers: string[] = [];
-    const screen = render(
-      <Provider>
-        <Asker name="ask" request={DELETE} answers={answers} />
-      </Provider>,
-    );
+    const { screen, loads, answers } = askingOnce();
     await screen.getByRole('button', { name: 'ask' }).click();
     loads.forEach((load) => load.fail());
     await expect.poll(() => answers).toEqual(['ask:false']);
